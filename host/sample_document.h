@@ -1,0 +1,17 @@
+// The built-in sample document of the demo and of tests that need a small,
+// valid document: three pages of different sizes.
+#pragma once
+
+#include "host/byte_writer.h"
+
+namespace zq::host {
+
+// Letter size in twips, the size of the sample's second page.
+constexpr int32_t kLetterWidth = 12240;
+constexpr int32_t kLetterHeight = 15840;
+
+// An enhanced metafile with three pages: the first with an empty rectangle
+// (the document's page size), the second Letter, the third A4 landscape.
+Bytes BuildSampleDocument();
+
+}  // namespace zq::host

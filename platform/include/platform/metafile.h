@@ -1,0 +1,23 @@
+// Enhanced-metafile handles: a registry of metafile bytes handed out as
+// opaque handles. Values the registry did not hand out are refused.
+#pragma once
+
+#include "platform/types.h"
+
+extern "C" {
+
+#define EMR_HEADER 1u
+#define EMR_EOF 14u
+#define EMR_GDICOMMENT 70u
+#define ENHMETA_SIGNATURE 0x464D4520u
+
+// Copies the bytes; they must start with a well-formed EMR_HEADER whose
+// nBytes does not exceed `size`. Answers null otherwise.
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bits);
+// Reads a metafile file (a UTF-16 path).
+HENHMETAFILE GetEnhMetaFileW(const WCHAR* path);
+// With a null buffer answers the size; else copies min(size, bytes) bytes.
+UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer);
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+
+}  // extern "C"

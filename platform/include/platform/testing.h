@@ -1,0 +1,26 @@
+// Test-only hooks of the platform layer. The filter never calls these.
+#pragma once
+
+#include "platform/types.h"
+
+extern "C" {
+
+// Fixes the clock behind GetSystemTime; null returns to the real clock.
+void ZqTestSetFixedTime(const SYSTEMTIME* time);
+
+// Makes the named platform call fail once, after `successes` further
+// successful calls of it. Names are the function names ("GlobalReAlloc",
+// "WriteFile", ...). ZqTestClearFaults removes every pending fault.
+void ZqTestFailCall(const char* name, UINT successes);
+void ZqTestClearFaults(void);
+
+// Used inside the layer: answers true (and consumes the fault) when the
+// named call is due to fail now.
+BOOL ZqTestShouldFail(const char* name);
+
+// Gives the profile key windows/device a value (null removes it), so that
+// the default-printer path can be reached; CreateDCA then accepts that
+// device name as a printer with the given resolution.
+void ZqTestSetDefaultPrinter(const char* deviceDriverPort, int dpi);
+
+}  // extern "C"

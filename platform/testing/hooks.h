@@ -1,0 +1,25 @@
+// What the layer itself reads from the test hooks.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+#pragma GCC visibility push(hidden)
+
+namespace zq::platform {
+
+// True, with the time, while a test has fixed the clock.
+bool FixedSystemTime(SYSTEMTIME* time);
+
+// The printer a test has made the default one.
+struct PrinterSetting {
+  std::string profile;  // "device,driver,port" as the profile key holds it
+  std::string device;   // the text before the first comma
+  int dpi = 0;
+};
+bool DefaultPrinter(PrinterSetting* printer);
+
+}  // namespace zq::platform
+
+#pragma GCC visibility pop

@@ -1,0 +1,339 @@
+// The per-export object: owns every piece of state of one ZQ_Export call
+// and the output writer through which all PDF bytes pass. Its member
+// functions are defined in the files of the subsystem that owns them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/export_settings.h"
+#include "core/exporter_flags.h"
+#include "data/pdf_names.h"
+#include "page/page_record.h"
+#include "platform/types.h"
+#include "security/signature_records.h"
+#include "support/byte_buffer.h"
+#include "support/date_time.h"
+#include "support/digest.h"
+#include "support/global_block.h"
+
+// String modes of the string writers.
+namespace StringMode {
+constexpr uint32_t kUtf16 = 0x1;
+constexpr uint32_t kNeverEncrypt = 0x2;
+}  // namespace StringMode
+
+// Bits of the information-presence word.
+namespace InfoPresence {
+constexpr uint32_t kCreationDate = 0x1;
+constexpr uint32_t kModificationDate = 0x2;
+constexpr uint32_t kAuthor = 0x4;
+constexpr uint32_t kSubject = 0x8;
+constexpr uint32_t kCreator = 0x10;
+constexpr uint32_t kKeywords = 0x20;
+constexpr uint32_t kTitle = 0x40;
+}  // namespace InfoPresence
+
+void ReplaceTabsWithCommas(std::u16string& text);
+
+class PdfExporter {
+ public:
+  // Output positions are limited to what ten-digit cross-reference offsets
+  // can address.
+  static constexpr uint64_t kMaxOutputBytes = 9999999999ull;
+  static constexpr uint32_t kOutputInitialCapacity = 100000;
+  static constexpr uint32_t kOutputReserve = 1000;
+  static constexpr size_t kPrintfScratchSize = 2048;
+  static constexpr uint32_t kWorkBufferInitial = 32000;
+  static constexpr uint32_t kPageContentSize = 16000;
+  static constexpr uint32_t kPageContentLimit = 15000;
+  static constexpr int32_t kDefaultPageWidth = 11906;
+  static constexpr int32_t kDefaultPageHeight = 16837;
+  static constexpr uint32_t kNoBackground = 0x80000000u;
+
+  static std::unique_ptr<PdfExporter> Create(HENHMETAFILE metafile, HANDLE output, HGLOBAL* memoryBlock,
+                                             const void* settings, uint32_t* byteCount);
+  PdfExporter(HENHMETAFILE metafile, HANDLE output, HGLOBAL* memoryBlock, const void* settings,
+              uint32_t* byteCount);
+  PdfExporter(const PdfExporter&) = delete;
+  PdfExporter& operator=(const PdfExporter&) = delete;
+  ~PdfExporter();
+
+  // ---- Lifecycle (exporter lifecycle) ----
+  void Run();
+  void BeginDocument();
+  void ReadDocumentInfo();
+  void SetPdfVersion(uint32_t level);
+  void SetPdfA(bool on);
+  HDC CreateDefaultPrinterDC();
+  void HandOver();
+
+  // ---- Output writer and object numbering ----
+  void Write(const void* bytes, size_t n);
+  void MakeRoom() { Write(nullptr, 0); }
+  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void WriteRaw(const char* text);
+  void WriteRepeated(size_t n, uint8_t byte);
+  void WriteHex(const uint8_t* bytes, size_t n);
+  uint32_t NewObject();
+  uint32_t ReserveObjects(uint32_t n);
+  void BeginObject(uint32_t number);
+  uint32_t BeginNewObject();
+  void EndObject();
+  void BeginStream();
+  void EndStream();
+  void WriteStream(uint8_t* bytes, size_t n);
+  uint8_t* ReserveCompressBuffer(size_t n);
+  uint8_t* ReserveWorkBuffer(size_t n);
+  bool Deflate(const uint8_t* bytes, size_t n);
+  const uint8_t* CompressedData() const { return compressBuffer_.data(); }
+  size_t CompressedLength() const { return compressedLength_; }
+  uint64_t OutputPosition() const { return flushed_ + static_cast<uint64_t>(cursor_ - start_); }
+  uint64_t HeldBytes() const { return static_cast<uint64_t>(cursor_ - start_); }
+  // Starts a long reference list under the 128-column rule.
+  void BeginLongList() { lineStart_ = OutputPosition(); }
+  // Before each item of a long list: breaks the line past 128 columns.
+  void BreakLongLine();
+
+  // ---- Syntax writers ----
+  void WriteName(PdfName key);
+  void WriteKeyLine(PdfName key);
+  void WriteKeySpace(PdfName key);
+  void WriteKeyUInt(PdfName key, uint32_t value);
+  void WriteKeyUIntInline(PdfName key, uint32_t value);
+  void WriteKeyInt(PdfName key, int32_t value);
+  void WriteKeyIntInline(PdfName key, int32_t value);
+  void WriteKeyRef(PdfName key, uint32_t object);
+  void WriteKeyRefInline(PdfName key, uint32_t object);
+  void WriteKeyNameInline(PdfName key, PdfName value);
+  void WriteKeyName(PdfName key, PdfName value);
+  void WriteType(PdfName value);
+  void WriteSubtype(PdfName value);
+  void WriteKeyArrayBegin(PdfName key);
+  void WriteKeyDictBegin(PdfName key);
+  void WriteKeyIntArray4(PdfName key, int32_t a, int32_t b, int32_t c, int32_t d);
+  void WriteKeyRect(PdfName key, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void WriteKeyValueLine(PdfName key, const char* text);
+  void WriteFilter(const char* filter);
+  void WriteIdentityMatrix();
+  void WriteBorderArrayTail(bool visible);
+  void WriteDictBegin(bool newline = true);
+  void WriteDictEnd();
+  void WriteArrayEnd();
+  void WriteNewline();
+  void WritePdfNumber(int32_t value, int32_t divisor);
+
+  // ---- String writers ----
+  // count 0: the text ends at its first zero byte or unit; else bytes.
+  void WriteStringLiteral(const void* bytes, size_t count, uint32_t mode);
+  size_t EncodeStringLiteral(const void* bytes, size_t count, uint32_t mode);
+  void WriteTextString(const std::u16string& text, uint32_t mode);
+  void WriteTextStringNewline(const std::u16string& text, uint32_t mode);
+  void WriteTextStringLine(const std::u16string& text, uint32_t mode);
+  void WriteAnsiString(const std::u16string& text, uint32_t mode);
+  const uint8_t* WorkBufferData() const { return workBuffer_.data(); }
+
+  // ---- Document end ----
+  void EndDocument();
+  uint32_t UseAlphaState(uint32_t alpha);
+  void WriteAlphaStates();
+  void WriteNamesDictionary();
+  void WritePageObjects(size_t index);
+  void WritePagesTree();
+  void WriteCatalog();
+  void WriteDocumentInformation();
+  void WriteEncryptionDictionary();
+  void PairSignatureEntries();
+  void WriteIncrementalSignature(HostSignatureEntry& entry);
+  void WriteSignaturePlaceholders();
+  void WritePageResources(const PageRecord& page);
+  void WriteTrailerReferences();
+  uint32_t ImageObject(int32_t index);
+  uint32_t ImageColourSpace(int32_t index);
+  void CompleteOutput();
+  void WriteXrefAndTrailer();
+  void WriteIncrementalXref();
+
+  // ---- Settings record ----
+  void BuildHostSignatureEntries();
+
+  // ---- Pages ----
+  bool NextPageMetafile();
+  void ConvertPageRecords();
+  PageRecord* CurrentPage() { return currentPage_ < 0 ? nullptr : &pages_[static_cast<size_t>(currentPage_)]; }
+
+  // ---- Entry points of subsystems not in the build yet (pending_subsystems.cpp) ----
+  void EndPage();
+  void FreeStreamBuffers();
+  void ReadAttachments(HGLOBAL block);
+  void WriteAttachments();
+  void ParseDocumentLocation();
+  void LoadSystemLibraries();
+  void FreeLibraries();
+  void SetupEncryption();
+  void ReleaseSecurity();
+  void EncryptObjectData(uint8_t* bytes, size_t n);
+  void CollectJavaScript();
+  void WriteFonts();
+  void WriteSignatureFieldWidget(SignatureFieldRecord& record);
+  void WriteNamedDestinations();
+  void WriteDocumentJavaScript();
+  bool WriteLinkAnnotations(PageRecord& page);
+  void WriteAnnotationRefs(PageRecord& page);
+  uint32_t WriteAcroForm();
+  void WriteSignatureObjects();
+  uint32_t WriteXmpMetadata();
+  void WriteIccProfile();
+  void WriteOutputIntents();
+  void WriteBaseUri(const std::u16string& location);
+  void PrepareSignature(bool useGiven, const std::u16string& server);
+  void FinishSignature();
+  void ReleaseSignatureResources();
+  uint32_t attachment_count() const { return attachmentCount_; }
+
+  // ---- Accessors used by the tests and the other subsystems ----
+  uint32_t flags() const { return flags_; }
+  uint32_t last_object() const { return lastObject_; }
+  uint32_t current_object() const { return currentObject_; }
+  const std::vector<uint64_t>& offsets() const { return offsets_; }
+  const uint8_t* output_start() const { return start_; }
+  uint64_t flushed() const { return flushed_; }
+  uint64_t capacity() const { return capacity_; }
+  const std::string& producer() const { return producer_; }
+  const std::string& document_id_hex() const { return documentIdHex_; }
+  const std::u16string& title() const { return title_; }
+  uint32_t info_presence() const { return infoPresence_; }
+  int32_t page_width() const { return pageWidth_; }
+  int32_t page_height() const { return pageHeight_; }
+  uint32_t background() const { return background_; }
+  uint32_t pdf_version() const { return pdfVersion_; }
+  uint32_t pdfa_part() const { return pdfaPart_; }
+  const std::vector<HostSignatureEntry>& host_signature_entries() const { return hostSignatures_; }
+  std::vector<PageRecord>& pages() { return pages_; }
+  const std::optional<ExportSettings>& settings() const { return settings_; }
+
+  // State reached by the page lifecycle and the tests that stand in for it.
+  uint32_t pagesBegun_ = 0;
+  uint32_t openPage_ = 0;
+  int64_t currentPage_ = -1;
+  std::vector<PageRecord> pages_;
+  std::vector<SignatureFieldRecord> signatureFields_;
+  std::vector<uint32_t> acroFormFields_;
+
+ private:
+  void WriteIdentifierLine();
+  void AllocateBuffers();
+  void WriteHeaderObjects();
+  void SetUpReferenceDc();
+  void ComputeIdentifiers();
+  void ReadSettingsRecord();
+  void GrowOutput(uint64_t needed);
+  void WriteHeldToFile();
+
+  // Export arguments.
+  HENHMETAFILE metafile_;
+  HANDLE output_;
+  HGLOBAL* memoryBlockOut_;
+  std::optional<ExportSettings> settings_;
+  uint32_t* byteCountOut_;
+  bool toMemory_;
+
+  // Document values.
+  uint32_t settingsFlags_ = 0;
+  int32_t pageWidth_ = kDefaultPageWidth;
+  int32_t pageHeight_ = kDefaultPageHeight;
+  uint32_t background_ = kNoBackground;
+  std::u16string title_, author_, subject_, creator_, keywords_;
+  uint32_t infoPresence_ = 0;
+  DateTime creationDate_;
+  DateTime modificationDate_;
+  std::string producer_;
+  uint32_t fontOptions_ = 3;  // embed and subset
+  DateTime creationTime_;
+  uint8_t documentId_[16] = {};
+  std::string documentIdHex_;
+  uint8_t secondDigest_[16] = {};
+  std::string secondDigestHex_;
+  DigestContext md5_;
+  uint32_t pdfVersion_ = 14;
+  uint32_t pdfaPart_ = 0;
+  std::u16string documentLocation_;
+
+  // Reference device context.
+  HDC referenceDc_ = nullptr;
+  HGDIOBJ displacedObject_ = nullptr;
+  HGDIOBJ selectedObject_ = nullptr;
+
+  // Output buffer.
+  char printfScratch_[kPrintfScratchSize] = {};
+  GlobalBlock outputBlock_;
+  uint64_t capacity_ = 0;
+  uint32_t reserve_ = kOutputReserve;
+  uint8_t* start_ = nullptr;
+  uint8_t* limit_ = nullptr;
+  uint8_t* cursor_ = nullptr;
+  uint64_t flushed_ = 0;
+  uint64_t lineStart_ = 0;
+  ByteBuffer workBuffer_;
+  ByteBuffer compressBuffer_;
+  size_t compressedLength_ = 0;
+  ByteBuffer scratchBuffer_;
+  ByteBuffer pageContent_;
+
+  // Object numbering.
+  std::vector<uint64_t> offsets_;
+  uint32_t lastObject_ = 0;
+  uint32_t currentObject_ = 0;
+
+  // Fixed and document-level objects.
+  uint32_t defaultGsObject_ = 0;
+  uint32_t rgbColourSpaceObject_ = 0;
+  uint32_t pagesObject_ = 0;
+  uint32_t infoObject_ = 0;
+  uint32_t rootObject_ = 0;
+  uint32_t encryptObject_ = 0;
+  uint32_t namesObject_ = 0;
+  uint32_t destsTree_ = 0;
+  uint32_t javaScriptTree_ = 0;
+  uint32_t acroFormObject_ = 0;
+  uint32_t xmpObject_ = 0;
+  uint32_t iccProfileObject_ = 0;
+  uint32_t firstSignatureObject_ = 0;
+  uint32_t embeddedFilesNames_ = 0;
+  uint64_t xrefPosition_ = 0;
+  uint64_t bodyEnd_ = 0;
+  uint64_t prevXref_ = 0;
+  uint32_t incrementalWidget_ = 0;
+  uint32_t incrementalSignature_ = 0;
+
+  // Alpha registry: alpha -> ExtGState object, created on first use.
+  std::vector<uint32_t> alphaObjects_;
+  uint32_t alphaCount_ = 0;
+
+  // Attachments, JavaScript, destinations.
+  uint32_t attachmentCount_ = 0;
+  std::vector<std::u16string> javaScripts_;
+
+  // Signatures.
+  const void* signer_ = nullptr;
+  std::vector<HostSignatureEntry> hostSignatures_;
+  // Bytes of signature contents reserved by the signer, and where the
+  // placeholders stand in the held output.
+  uint32_t signatureReservation_ = 0;
+  uint64_t signatureContentsStart_ = 0;
+  uint64_t signatureContentsEnd_ = 0;
+  uint64_t signatureByteRangeStart_ = 0;
+  uint64_t signatureByteRangeEnd_ = 0;
+  uint32_t hostSignatureCount_ = 0;
+
+  // Encryption values written by the encryption dictionary.
+  uint32_t keyLength_ = 16;
+  int32_t permissions_ = -3904;
+  uint8_t ownerValue_[32] = {};
+  uint8_t userValue_[32] = {};
+
+  uint32_t flags_ = ExporterFlags::kInitial;
+};
