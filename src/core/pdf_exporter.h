@@ -178,6 +178,9 @@ class PdfExporter {
   void EncryptObjectData(uint8_t* bytes, size_t n);
   void CollectJavaScript();
   void WriteFonts();
+  // The font handler of EMR_EXTCREATEFONTINDIRECTW, in the exporter's copy
+  // of the metafile bits (it rewrites the record's ihFont field).
+  void CreateFontRecord(uint8_t* record, uint32_t size);
   void WriteSignatureFieldWidget(SignatureFieldRecord& record);
   void WriteNamedDestinations();
   void WriteDocumentJavaScript();

@@ -43,6 +43,7 @@ void PdfExporter::WriteDocumentJavaScript() {}
 // Fonts, images, links, destinations and fields are written by their own
 // subsystems; none of them reaches a page yet.
 void PdfExporter::WriteFonts() {}
+void PdfExporter::CreateFontRecord(uint8_t*, uint32_t) {}
 uint32_t PdfExporter::ImageObject(int32_t) { RaiseError(kErrorInternal); }
 uint32_t PdfExporter::ImageColourSpace(int32_t) { RaiseError(kErrorInternal); }
 bool PdfExporter::WriteLinkAnnotations(PageRecord&) { return false; }
