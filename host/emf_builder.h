@@ -4,23 +4,97 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "host/byte_writer.h"
 #include "platform/metafile.h"
+#include "zq_pdf.h"
 
 namespace zq::host {
 
 // Record types the builder and its users name.
 namespace emr {
 constexpr uint32_t kHeader = 1;
+constexpr uint32_t kSetWindowExtEx = 9;
+constexpr uint32_t kSetWindowOrgEx = 10;
+constexpr uint32_t kSetViewportExtEx = 11;
+constexpr uint32_t kSetViewportOrgEx = 12;
 constexpr uint32_t kEof = 14;
+constexpr uint32_t kSetMapMode = 17;
 constexpr uint32_t kSetBkMode = 18;
+constexpr uint32_t kSetTextAlign = 22;
 constexpr uint32_t kSetTextColor = 24;
+constexpr uint32_t kSetBkColor = 25;
+constexpr uint32_t kExcludeClipRect = 29;
 constexpr uint32_t kSaveDc = 33;
 constexpr uint32_t kRestoreDc = 34;
+constexpr uint32_t kSelectObject = 37;
+constexpr uint32_t kCreatePen = 38;
+constexpr uint32_t kCreateBrushIndirect = 39;
+constexpr uint32_t kDeleteObject = 40;
+constexpr uint32_t kCreatePalette = 49;
 constexpr uint32_t kGdiComment = 70;
+constexpr uint32_t kExtSelectClipRgn = 75;
+constexpr uint32_t kBitBlt = 76;
+constexpr uint32_t kStretchBlt = 77;
+constexpr uint32_t kStretchDiBits = 81;
+constexpr uint32_t kExtCreateFontIndirectW = 82;
+constexpr uint32_t kExtTextOutA = 83;
+constexpr uint32_t kExtTextOutW = 84;
+constexpr uint32_t kCreateMonoBrush = 93;
+constexpr uint32_t kCreateDibPatternBrushPt = 94;
+constexpr uint32_t kExtCreatePen = 95;
+constexpr uint32_t kAlphaBlend = 114;
 }  // namespace emr
+
+// Raster operations the host uses.
+namespace rop {
+constexpr uint32_t kBlackness = 0x00000042;
+constexpr uint32_t kWhiteness = 0x00FF0062;
+constexpr uint32_t kPatCopy = 0x00F00021;
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+constexpr uint32_t kSrcAnd = 0x008800C6;
+constexpr uint32_t kSrcPaint = 0x00EE0086;
+constexpr uint32_t kDestAndPattern = 0x00A000C9;
+}  // namespace rop
+
+// A device-independent bitmap as records carry it: the BITMAPINFOHEADER with
+// its colour table, and the pixel rows (bottom-up, 32-bit aligned).
+struct Dib {
+  Bytes header;
+  Bytes bits;
+};
+
+// A bitmap of the given size and depth; `palette` holds COLORREF entries of
+// the colour table, `bits` the rows as stored (padded to 4 bytes by the
+// caller, or empty for zero-filled rows).
+Dib MakeDib(int32_t width, int32_t height, uint16_t bitCount, std::span<const uint32_t> palette = {},
+            Bytes bits = {});
+
+// The fields of a logical font (LOGFONTW) that the host sets.
+struct LogFont {
+  int32_t height = -240;
+  int32_t weight = 400;
+  uint8_t italic = 0;
+  uint8_t charset = 0;
+  uint8_t pitchAndFamily = 0;
+  std::u16string_view face = u"Arial";
+};
+
+// A form field start: type (14 check box, 15 choice, 16 text, 17 date),
+// options, rectangle, name and type-specific data.
+struct FormFieldComment {
+  uint16_t type = 16;
+  uint8_t options1 = 0;
+  uint8_t options2 = 0;
+  RECT rect{0, 0, 0, 0};
+  std::u16string_view name;
+  Bytes data;
+};
 
 constexpr uint32_t kEmfHeaderSize = 108;
 constexpr uint32_t kEmfEofSize = 20;
@@ -50,10 +124,56 @@ class EmfBuilder {
   EmfBuilder& PageStart(const RECT& page);
   EmfBuilder& PageEnd();
 
+  // Host comments of the other kinds.
+  EmfBuilder& ImageHint(uint16_t mode, uint16_t quality);
+  EmfBuilder& ImageHintReset();
+  EmfBuilder& LinkStart(uint16_t kind, std::u16string_view target);
+  EmfBuilder& LinkEnd();
+  EmfBuilder& Destination(int32_t x, int32_t y, std::u16string_view name);
+  EmfBuilder& FieldStart(const FormFieldComment& field);
+  EmfBuilder& FieldEnd();
+  EmfBuilder& PictureStart(const RECT& rect);
+  EmfBuilder& PictureEnd();
+  EmfBuilder& SignatureStart(const RECT& rect, std::u16string_view name, std::u16string_view text);
+  EmfBuilder& SignatureEnd();
+
+  // State records.
   EmfBuilder& SaveDc();
   EmfBuilder& RestoreDc(int32_t relative = -1);
   EmfBuilder& SetTextColor(COLORREF colour);
+  EmfBuilder& SetBkColor(COLORREF colour);
   EmfBuilder& SetBkMode(uint32_t mode);
+  EmfBuilder& SetTextAlign(uint32_t align);
+  EmfBuilder& SetMapMode(uint32_t mode);
+  EmfBuilder& SetWindowOrg(int32_t x, int32_t y);
+  EmfBuilder& SetWindowExt(int32_t cx, int32_t cy);
+  EmfBuilder& SetViewportOrg(int32_t x, int32_t y);
+  EmfBuilder& SetViewportExt(int32_t cx, int32_t cy);
+  EmfBuilder& ExcludeClipRect(const RECT& rect);
+  // EMR_EXTSELECTCLIPRGN without region data (mode 5 = RGN_COPY).
+  EmfBuilder& SelectClipRegion(uint32_t mode);
+
+  // Object records; `index` is the handle-table index.
+  EmfBuilder& CreatePen(uint32_t index, uint32_t style, int32_t width, COLORREF colour);
+  EmfBuilder& ExtCreatePen(uint32_t index, uint32_t style, uint32_t width, COLORREF colour);
+  EmfBuilder& CreateBrush(uint32_t index, uint32_t style, COLORREF colour, uint32_t hatch = 0);
+  EmfBuilder& CreateMonoBrush(uint32_t index, const Dib& pattern);
+  EmfBuilder& CreateDibPatternBrush(uint32_t index, const Dib& pattern);
+  EmfBuilder& CreatePalette(uint32_t index, std::span<const COLORREF> entries);
+  EmfBuilder& CreateFont(uint32_t index, const LogFont& font);
+  EmfBuilder& SelectObject(uint32_t index);
+  EmfBuilder& SelectStockObject(uint32_t stock);  // the number without the high bit
+  EmfBuilder& DeleteObject(uint32_t index);
+
+  // Raster records. Bounds default to the destination.
+  EmfBuilder& BitBlt(const RECT& destination, uint32_t rasterOp, std::optional<RECT> bounds = std::nullopt);
+  EmfBuilder& StretchBlt(const RECT& bounds, const RECT& destination, uint32_t rasterOp, const Dib* source = nullptr);
+  EmfBuilder& AlphaBlend(const RECT& destination, uint8_t constantAlpha, uint8_t alphaFormat, const Dib& source);
+  EmfBuilder& StretchDiBits(const RECT& destination, uint32_t rasterOp, const Dib& source);
+
+  // Text at a reference point, with optional advances per character.
+  EmfBuilder& ExtTextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {});
+  EmfBuilder& ExtTextOutA(int32_t x, int32_t y, std::string_view text, std::span<const int32_t> advances = {});
   // An explicit EMR_EOF; Finish() then adds none.
   EmfBuilder& Eof();
 
@@ -68,8 +188,14 @@ class EmfBuilder {
 
   size_t recordBytes() const { return records_.size(); }
 
+  // The header's nHandles as given instead of the highest index used + 1.
+  EmfBuilder& SetHandleCount(uint16_t count);
+
  private:
   Bytes Build(bool eof) const;
+  EmfBuilder& TextRecord(uint32_t type, int32_t x, int32_t y, std::span<const uint8_t> string, uint32_t count,
+                         std::span<const int32_t> advances);
+  EmfBuilder& BrushWithPattern(uint32_t type, uint32_t index, const Dib& pattern);
 
   RECT bounds_{0, 0, 4959, 7015};
   RECT frame_{0, 0, 21000, 29700};
@@ -78,7 +204,39 @@ class EmfBuilder {
   ByteWriter records_;
   uint32_t recordCount_ = 0;  // without the header and the final EMR_EOF
   uint32_t highestHandle_ = 0;
+  std::optional<uint16_t> handleCount_;
   bool hasEof_ = false;
+};
+
+// The host's page callback over a queue of metafiles: each request takes the
+// next one (handing it to the filter) and is recorded with its page number.
+class MetafileQueue {
+ public:
+  MetafileQueue() = default;
+  MetafileQueue(const MetafileQueue&) = delete;
+  MetafileQueue& operator=(const MetafileQueue&) = delete;
+  // Metafiles never asked for are deleted here.
+  ~MetafileQueue();
+
+  MetafileQueue& Add(const EmfBuilder& metafile);
+  // Any value, also one that is not a metafile handle.
+  MetafileQueue& AddValue(void* value);
+  // When the queue is empty, the callback throws instead of answering null.
+  MetafileQueue& ThrowWhenEmpty(bool yes = true);
+
+  static ZQ_MetafileCallback Callback() { return &Next; }
+  void* UserValue() { return this; }
+  const std::vector<uint32_t>& requests() const { return requests_; }
+  // Every handle delivered so far, for checks that the filter deleted them.
+  const std::vector<void*>& delivered() const { return delivered_; }
+
+ private:
+  static void* Next(uint32_t page, void* self);
+
+  std::deque<void*> pending_;
+  std::vector<uint32_t> requests_;
+  std::vector<void*> delivered_;
+  bool throwWhenEmpty_ = false;
 };
 
 // The bytes of one EMR_EOF without palette entries.

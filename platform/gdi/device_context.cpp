@@ -2,6 +2,7 @@
 // memory contexts; each is an entry of the registry behind an opaque value.
 #include "gdi/device_context.h"
 
+#include "fonts/font_objects.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "testing/hooks.h"
@@ -94,7 +95,10 @@ bool Remove(HDC dc, bool screen) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
+  const uintptr_t font = context->font;
   contexts.Erase(lock, value);
+  lock.unlock();
+  zq::platform::ReleaseFontSelection(font);
   return true;
 }
 

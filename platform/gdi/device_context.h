@@ -35,6 +35,7 @@ struct DeviceContext {
   DeviceCaps caps;
   MappingState mapping;
   std::vector<MappingState> saved;  // level n is saved[n - 1]
+  uintptr_t font = 0;               // the selected font's handle value; 0 is the stock font
 };
 
 HandleRegistry<DeviceContext>& DeviceContexts();

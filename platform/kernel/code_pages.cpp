@@ -1,5 +1,5 @@
-// Conversions between UTF-16 and the two code pages in use: Windows-1252
-// (which is also the ANSI code page here) and UTF-8.
+// Conversions between UTF-16 and the code pages in use: Windows-1252
+// (which is also the ANSI code page here), Macintosh Roman and UTF-8.
 #include <climits>
 #include <cstddef>
 
@@ -8,6 +8,7 @@
 namespace {
 
 constexpr UINT kWindows1252 = 1252;
+constexpr UINT kMacRoman = 10000;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves
@@ -18,11 +19,32 @@ constexpr char16_t kHighControls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 
                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-enum class Page { Windows1252, Utf8, Unsupported };
+// Macintosh Roman bytes 0x80 to 0xFF (the code page of Macintosh name
+// records in font files); bytes below 0x80 are ASCII.
+constexpr char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+enum class Page { Windows1252, MacRoman, Utf8, Unsupported };
 
 Page PageOf(UINT codePage) {
   if (codePage == CP_ACP || codePage == kWindows1252) return Page::Windows1252;
   if (codePage == CP_UTF8) return Page::Utf8;
+  if (codePage == CP_MACCP || codePage == kMacRoman) return Page::MacRoman;
   return Page::Unsupported;
 }
 
@@ -60,6 +82,20 @@ class Output {
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool EncodeMacRoman(char16_t unit, char* byte) {
+  if (unit < 0x80) {
+    *byte = static_cast<char>(unit);
+    return true;
+  }
+  for (int i = 0; i < 128; ++i) {
+    if (kMacRomanHigh[i] == unit) {
+      *byte = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
 
 bool Encode1252(char16_t unit, char* byte) {
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
@@ -179,7 +215,9 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const WCHAR* wide, int w
       continue;
     }
     char byte;
-    if (code <= 0xFFFF && Encode1252(static_cast<char16_t>(code), &byte)) {
+    const bool encoded = code <= 0xFFFF && (page == Page::MacRoman ? EncodeMacRoman(static_cast<char16_t>(code), &byte)
+                                                                    : Encode1252(static_cast<char16_t>(code), &byte));
+    if (encoded) {
       output.Put(byte);
     } else {
       output.Put(fallback);
@@ -201,6 +239,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int byteC
     if (page == Page::Windows1252) {
       const unsigned char byte = input[i++];
       output.Put(byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<WCHAR>(byte));
+      continue;
+    }
+    if (page == Page::MacRoman) {
+      const unsigned char byte = input[i++];
+      output.Put(byte >= 0x80 ? kMacRomanHigh[byte - 0x80] : static_cast<WCHAR>(byte));
       continue;
     }
     size_t length = 0;

@@ -18,6 +18,11 @@ enum class HandleKind : uintptr_t {
   Heap = 2,
   DeviceContext = 3,
   Metafile = 4,
+  Font = 5,
+  // Taken from the top, so that kinds added from below do not collide.
+  CryptProvider = 13,
+  CryptKey = 14,
+  Library = 15,
 };
 
 constexpr uintptr_t kHandleKindMask = 0xF;

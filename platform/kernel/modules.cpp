@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include "kernel/libraries.h"
 #include "kernel/module_lookup.h"
 #include "platform/kernel.h"
 
@@ -88,6 +89,7 @@ BOOL GetModuleHandleExW(DWORD flags, const WCHAR* nameOrAddress, HMODULE* module
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
+  if (zq::platform::IsLibraryHandle(module)) return zq::platform::LibraryProcAddress(module, name);
   // Only a module's own base names it; anything else is refused unread.
   Dl_info info{};
   if (module == nullptr || dladdr(module, &info) == 0 || info.dli_fbase != module) {

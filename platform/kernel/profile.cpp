@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 #include "testing/hooks.h"
 
 namespace {
@@ -25,8 +26,10 @@ extern "C" DWORD GetProfileStringA(const char* section, const char* key, const c
   if (out == nullptr || size == 0) return 0;
   std::string value = fallback != nullptr ? fallback : "";
   zq::platform::PrinterSetting printer;
+  // A forced failure reads as a profile without the key, so that the
+  // printer is then known only to the spooler.
   if (section != nullptr && key != nullptr && EqualNoCase(section, "windows") && EqualNoCase(key, "device") &&
-      zq::platform::DefaultPrinter(&printer)) {
+      !ZqTestShouldFail("GetProfileStringA") && zq::platform::DefaultPrinter(&printer)) {
     value.swap(printer.profile);
   }
   // A value that does not fit is cut, and still terminated.

@@ -20,6 +20,12 @@ struct PrinterSetting {
 };
 bool DefaultPrinter(PrinterSetting* printer);
 
+// Where a test has put a system library (ZQ_TEST_LIBRARY_* bits; both by
+// default), and whether it has hidden one of its entries. Library names are
+// compared without regard to ASCII case.
+UINT LibraryPlaces(const char* library);
+bool IsLibraryEntryHidden(const char* library, const char* entry);
+
 }  // namespace zq::platform
 
 #pragma GCC visibility pop

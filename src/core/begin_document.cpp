@@ -162,10 +162,7 @@ void PdfExporter::SetUpReferenceDc() {
 
 HDC PdfExporter::CreateDefaultPrinterDC() {
   char profile[260] = {};
-  if (GetProfileStringA("windows", "device", "", profile, sizeof profile) == 0) {
-    // The printer list of the spooler is asked by the system-library table.
-    return nullptr;
-  }
+  if (GetProfileStringA("windows", "device", "", profile, sizeof profile) == 0) return CreateSpoolerPrinterDC();
   // "device,driver,port": blanks after each comma are skipped.
   char* fields[3] = {profile, nullptr, nullptr};
   char* cursor = profile;
@@ -186,9 +183,10 @@ void PdfExporter::AllocateBuffers() {
   capacity_ = kOutputInitialCapacity;
   start_ = cursor_ = outputBlock_.Lock();
   limit_ = start_ + capacity_ - reserve_;
-  pageContent_.Reserve(kPageContentSize, ByteBuffer::kFill | ByteBuffer::kZero);
+  AllocatePageContent();
   offsets_.reserve(100);
   offsets_.assign(1, 0);
+  fonts_.reserve(20);
 }
 
 void PdfExporter::WriteHeaderObjects() {

@@ -43,10 +43,12 @@ void PdfExporter::BeginStream() { WriteRaw("stream\n"); }
 
 void PdfExporter::EndStream() { WriteRaw("\nendstream\n"); }
 
-void PdfExporter::WriteStream(uint8_t* bytes, size_t n) {
+void PdfExporter::WriteStream(const uint8_t* bytes, size_t n) {
   BeginStream();
-  if (flags_ & ExporterFlags::kEncrypt) EncryptObjectData(bytes, n);
-  Write(bytes, n);
+  if (flags_ & ExporterFlags::kEncrypt)
+    WriteEncrypted(bytes, n);
+  else
+    Write(bytes, n);
   EndStream();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/fonts.h"
 #include "platform/gdi.h"
 #include "support/host_memory.h"
 #include "support/release_guards.h"
@@ -26,6 +27,13 @@ PdfExporter::PdfExporter(HENHMETAFILE metafile, HANDLE output, HGLOBAL* memoryBl
 }
 
 PdfExporter::~PdfExporter() {
+  // What the filter's first selection displaced goes back into the
+  // reference context; then no font record's font is selected anywhere.
+  if (referenceDc_ != nullptr && displacedObject_ != nullptr && displacedObject_ != selectedObject_) {
+    SelectObject(referenceDc_, displacedObject_);
+    selectedObject_ = displacedObject_;
+  }
+  fonts_.clear();
   ReleaseSecurity();
   FreeLibraries();
   if (referenceDc_ != nullptr) {
@@ -36,8 +44,6 @@ PdfExporter::~PdfExporter() {
       ReleaseDC(nullptr, referenceDc_);
   }
   SecureZero(printfScratch_, sizeof printfScratch_);
-  SecureZero(ownerValue_, sizeof ownerValue_);
-  SecureZero(userValue_, sizeof userValue_);
   // Metafiles from the host's callback are ours; the host's own handle is not.
   if (flags_ & ExporterFlags::kOwnsMetafiles) DeleteEnhMetaFileSafe(metafile_);
   metafile_ = nullptr;

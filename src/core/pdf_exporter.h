@@ -12,13 +12,21 @@
 #include "core/export_settings.h"
 #include "core/exporter_flags.h"
 #include "data/pdf_names.h"
+#include "fonts/pdf_font.h"
+#include "document/document_objects.h"
+#include "page/emf_record.h"
+#include "page/image_entry.h"
+#include "page/page_engine.h"
 #include "page/page_record.h"
+#include "platform/fonts.h"
 #include "platform/types.h"
 #include "security/signature_records.h"
+#include "security/standard_security.h"
 #include "support/byte_buffer.h"
 #include "support/date_time.h"
 #include "support/digest.h"
 #include "support/global_block.h"
+#include "support/system_api.h"
 
 // String modes of the string writers.
 namespace StringMode {
@@ -85,7 +93,8 @@ class PdfExporter {
   void EndObject();
   void BeginStream();
   void EndStream();
-  void WriteStream(uint8_t* bytes, size_t n);
+  // The caller's bytes are never changed, also when they are encrypted.
+  void WriteStream(const uint8_t* bytes, size_t n);
   uint8_t* ReserveCompressBuffer(size_t n);
   uint8_t* ReserveWorkBuffer(size_t n);
   bool Deflate(const uint8_t* bytes, size_t n);
@@ -160,42 +169,152 @@ class PdfExporter {
   // ---- Settings record ----
   void BuildHostSignatureEntries();
 
-  // ---- Pages ----
-  bool NextPageMetafile();
+  // ---- Page conversion (src/page): the page interpreter, host comments and
+  // page lifecycle, graphics state and the page content stream ----
+  // Interpreter (page_interpreter.cpp, page_metafiles.cpp).
   void ConvertPageRecords();
+  void LoadPageMetafile();
+  bool NextPageMetafile();
+  void ReleasePageMetafile();
+  void PlayRecord(uint8_t* record);
+  bool IsIdentityMapping() const;
+  // Object table (object_table.cpp, pattern_density.cpp).
+  void StoreObjectRecord(const EmfRecord& record);
+  void DeleteObjectRecord(const EmfRecord& record);
+  void SelectObjectRecord(const EmfRecord& record);
+  int16_t MonoPatternDensity(const EmfRecord& record) const;
+  // Exclusions (exclusions.cpp).
+  void ExcludeClipRect(const EmfRecord& record);
+  bool PopExclusionLevel();
+  bool SubtractExclusions(const TwipsRect& rect);
+  size_t TopExclusionIndex();
+  // Raster fills (raster_fills.cpp).
+  void PaintBitBlt(const EmfRecord& record);
+  void PaintStretchBlt(uint8_t* record);
+  void PaintAlphaBlend(const EmfRecord& record);
+  void PaintRasterFill(uint32_t rop, const TwipsRect& destination, const TwipsRect& bounds);
+  bool TransparencyAllowed() const;
+  // Host comments and the page lifecycle (host_comments.cpp, page_lifecycle.cpp,
+  // picture_bracket.cpp).
+  void HandleHostComment(const EmfRecord& record);
+  void SetImageHint(const uint8_t* data, uint32_t size);
+  void BeginSignatureRegion(const uint8_t* data, uint32_t size);
+  void BeginPage(const uint8_t* data, uint32_t size);
+  void EndPage();
+  void BeginPicture(const uint8_t* data, uint32_t size);
   PageRecord* CurrentPage() { return currentPage_ < 0 ? nullptr : &pages_[static_cast<size_t>(currentPage_)]; }
+  // Content writers (content_buffer.cpp, content_writers.cpp, text_object.cpp).
+  void AllocatePageContent();
+  void AppendContent(const char* bytes, size_t n);
+  void AppendContent(const char* text);
+  void CheckContentLimit() {
+    if (engine_.content.cursor >= engine_.content.limit) FlushContent();
+  }
+  void WriteNumber(int32_t value, int32_t divisor);
+  void WriteColour(uint32_t colour);
+  void SetFillColour(uint32_t colour);
+  void ForgetFillColour() { engine_.lastFill = kNoColour; }
+  void WriteRectangle(int64_t x, int64_t y, int64_t width, int64_t height);
+  void WriteBoxRectangle(const TwipsRect& rect);
+  void FillRectangle(const TwipsRect& rect, bool piecesReady);
+  void WriteAlphaState(uint32_t alpha);
+  void BeginTextObject(uint32_t fontResource, int32_t size, int32_t x, int32_t y, uint32_t style);
+  void EndTextObject();
+  void OpenTextString();
+  void CloseTextString();
+  void FlushContent();
+  void WriteContentStream();
+  void FreeStreamBuffers();
+  // The form field's scratch buffer: answers the page cursor to return to.
+  uint8_t* SwitchToFieldContent();
+  void ReturnToPageContent(uint8_t* savedCursor);
+  // State levels (saved_states.cpp).
+  void PushState(uint32_t kind);
+  void SaveState();
+  void RestoreState(const EmfRecord* record = nullptr);
+  void WriteRestoreOperator();
+  void BeginPageContent();
+  void PopAllGraphicsStates();
+
+  // Reached by the other page subsystems and by the tests.
+  PageEngine engine_;
+  std::vector<ImageEntry> images_;
 
   // ---- Entry points of subsystems not in the build yet (pending_subsystems.cpp) ----
-  void EndPage();
-  void FreeStreamBuffers();
-  void ReadAttachments(HGLOBAL block);
-  void WriteAttachments();
-  void ParseDocumentLocation();
-  void LoadSystemLibraries();
-  void FreeLibraries();
-  void SetupEncryption();
-  void ReleaseSecurity();
-  void EncryptObjectData(uint8_t* bytes, size_t n);
-  void CollectJavaScript();
+  void DrawTextA(uint8_t* record);
+  void DrawText(uint8_t* record);
+  void PlaceBitmap(uint8_t* record);
+  void BeginHyperlink(const uint8_t* data, uint32_t size);
+  void EndHyperlink();
+  void SuspendHyperlink();
+  void ResumeHyperlink();
+  void AddNamedDestination(const uint8_t* data, uint32_t size);
+  void BeginFormField(const uint8_t* data, uint32_t size);
+  void EndFormField(bool force);
+  void WritePendingImages();
   void WriteFonts();
-  // The font handler of EMR_EXTCREATEFONTINDIRECTW, in the exporter's copy
-  // of the metafile bits (it rewrites the record's ihFont field).
-  void CreateFontRecord(uint8_t* record, uint32_t size);
   void WriteSignatureFieldWidget(SignatureFieldRecord& record);
   void WriteNamedDestinations();
-  void WriteDocumentJavaScript();
   bool WriteLinkAnnotations(PageRecord& page);
   void WriteAnnotationRefs(PageRecord& page);
-  uint32_t WriteAcroForm();
   void WriteSignatureObjects();
-  uint32_t WriteXmpMetadata();
-  void WriteIccProfile();
-  void WriteOutputIntents();
-  void WriteBaseUri(const std::u16string& location);
   void PrepareSignature(bool useGiven, const std::u16string& server);
   void FinishSignature();
   void ReleaseSignatureResources();
+
+  // ---- Font services (src/fonts): font records over the logical fonts of
+  // the metafile, their programs and tables, the reference context's selection ----
+  // The font handler of EMR_EXTCREATEFONTINDIRECTW, in the exporter's copy
+  // of the metafile bits (it rewrites the record's ihFont field).
+  void CreateFontRecord(uint8_t* record, uint32_t size);
+  uint32_t RunFontPass(const LOGFONTW& logical, int32_t width, int32_t scale, int32_t natural);
+  // 1-based number of the committed record from `first` on that serves the
+  // font (width as a percentage; any height, underline and strikeout), or 0.
+  uint32_t FindFontRecord(const LOGFONTW& font, size_t first) const;
+  bool CreateMeasureFont(LOGFONTW& font, int32_t scale, HFONT* measure, uint32_t* record);
+  int32_t GetFontTextMetric(const LOGFONTW& font);
+  // Selects into the reference context, remembering what it had selected
+  // first; null selects that first object back.
+  void SelectGdiObject(HGDIOBJ object);
+  // Selects the first object back when `object` is the one selected.
+  void DeselectGdiObject(HGDIOBJ object);
+  // A collection member as a stand-alone sfnt in the scratch buffer; its size.
+  uint32_t AssembleSfnt(PdfFont& font);
+  std::vector<PdfFont>& fonts() { return fonts_; }
+  const ByteBuffer& scratch_buffer() const { return scratchBuffer_; }
+  HDC reference_dc() const { return referenceDc_; }
+  std::vector<PdfFont> fonts_;
+
+  // ---- Document-level objects (src/document, src/support/uri*): the
+  // document location and URI strings, name trees, document JavaScript, the
+  // AcroForm dictionary, XMP metadata and PDF/A identification with the ICC
+  // profile and output intent, embedded files ----
+  void ParseDocumentLocation();
+  // The catalog's base URI: UTF-8, percent-encoded, without user information.
+  void WriteBaseUri(const std::u16string& location);
+  // A URI as an 8-bit literal: UTF-8, then percent-encoded.
+  void WriteUriString(const std::u16string& text, uint32_t mode);
+  // Writes the node objects over entries sorted by key; the root's number is
+  // left in `root`. `mode` is the text-string mode of every key.
+  bool WriteNameTree(NameTreeNode& root, const std::vector<NameTreeEntry>& entries, uint32_t mode);
+  void CollectJavaScript();
+  void WriteDocumentJavaScript();
+  uint32_t WriteAcroForm();
+  // A host rdf:Description fragment for the packet; false: refused.
+  bool AddCustomXmp(const std::u16string& fragment);
+  uint32_t WriteXmpMetadata();
+  void WriteIccProfile();
+  void WriteOutputIntents();
+  void ReadAttachments(HGLOBAL block);
+  void WriteAttachments();
   uint32_t attachment_count() const { return attachmentCount_; }
+  const std::vector<AttachmentRecord>& attachments() const { return docObjects_.attachments; }
+  const std::vector<std::u16string>& java_scripts() const { return javaScripts_; }
+  const std::u16string& document_location() const { return documentLocation_; }
+  const Uri& document_location_uri() const { return docObjects_.locationUri; }
+  const std::string& custom_xmp() const { return docObjects_.customXmp; }
+  uint32_t embedded_files_names() const { return embeddedFilesNames_; }
+  DocumentObjects docObjects_;
 
   // ---- Accessors used by the tests and the other subsystems ----
   uint32_t flags() const { return flags_; }
@@ -284,7 +403,6 @@ class PdfExporter {
   ByteBuffer compressBuffer_;
   size_t compressedLength_ = 0;
   ByteBuffer scratchBuffer_;
-  ByteBuffer pageContent_;
 
   // Object numbering.
   std::vector<uint64_t> offsets_;
@@ -332,11 +450,32 @@ class PdfExporter {
   uint64_t signatureByteRangeEnd_ = 0;
   uint32_t hostSignatureCount_ = 0;
 
-  // Encryption values written by the encryption dictionary.
-  uint32_t keyLength_ = 16;
-  int32_t permissions_ = -3904;
-  uint8_t ownerValue_[32] = {};
-  uint8_t userValue_[32] = {};
 
   uint32_t flags_ = ExporterFlags::kInitial;
+
+  // ---- Run-time loaded system functions and the standard security handler
+  // (src/core/system_api.cpp, src/security/standard_security*.cpp) ----
+ public:
+  void LoadSystemLibraries();
+  void FreeLibraries();
+  void SetupEncryption();
+  void ReleaseSecurity();
+  // Encrypts the exporter's own bytes in place with the object's key.
+  void EncryptObjectData(uint32_t object, uint8_t* bytes, size_t n);
+  void EncryptObjectData(uint8_t* bytes, size_t n) { EncryptObjectData(currentObject_, bytes, n); }
+  // Writes the bytes encrypted with the current object's key.
+  void WriteEncrypted(const uint8_t* bytes, size_t n);
+  void SetRc4Key(const uint8_t* key, size_t length);
+  void Rc4Encrypt(uint8_t* bytes, size_t n, bool final);
+  void DestroyRc4Key();
+  SystemApi& system_api() { return systemApi_; }
+  const StandardSecurity& security() const { return security_; }
+
+ private:
+  HDC CreateSpoolerPrinterDC();
+  void AcquireRc4Provider();
+  void SetObjectKey(uint32_t object);
+
+  SystemApi systemApi_;
+  StandardSecurity security_;
 };

@@ -77,10 +77,12 @@ void PdfExporter::WriteStringLiteral(const void* bytes, size_t count, uint32_t m
     Write(workBuffer_.data(), EncodeStringLiteral(bytes, count, mode));
   } else {
     // Encrypt the plain bytes with the object's key, then escape the result.
+    // An empty text stays empty (and must not be measured as a C string).
     std::vector<uint8_t> raw = LiteralBytes(bytes, count, mode);
-    EncryptObjectData(raw.data(), raw.size());
-    Write(workBuffer_.data(), EncodeStringLiteral(raw.data(), raw.size(), 0));
-    SecureZero(raw.data(), raw.size());
+    if (!raw.empty()) {
+      EncryptObjectData(currentObject_, raw.data(), raw.size());
+      Write(workBuffer_.data(), EncodeStringLiteral(raw.data(), raw.size(), 0));
+    }
   }
   WriteRaw(")");
 }

@@ -85,16 +85,16 @@ void PdfExporter::WriteEncryptionDictionary() {
   encryptObject_ = BeginNewObject();
   WriteDictBegin();
   WriteKeyName(PdfName::Filter, PdfName::Standard);
-  WriteKeyUIntInline(PdfName::Length, keyLength_ * 8);
+  WriteKeyUIntInline(PdfName::Length, security_.keyLength * 8);
   WriteKeyUIntInline(PdfName::R, 3);
   WriteKeyUIntInline(PdfName::V, 2);
-  WriteKeyInt(PdfName::P, permissions_);
+  WriteKeyInt(PdfName::P, security_.permissions);
   // O and U stay plain: readers need them to derive the key.
   WriteRaw("/O ");
-  WriteStringLiteral(ownerValue_, sizeof ownerValue_, StringMode::kNeverEncrypt);
+  WriteStringLiteral(security_.ownerValue, sizeof security_.ownerValue, StringMode::kNeverEncrypt);
   WriteNewline();
   WriteRaw("/U ");
-  WriteStringLiteral(userValue_, sizeof userValue_, StringMode::kNeverEncrypt);
+  WriteStringLiteral(security_.userValue, sizeof security_.userValue, StringMode::kNeverEncrypt);
   WriteNewline();
   WriteDictEnd();
   EndObject();

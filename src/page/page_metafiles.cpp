@@ -4,10 +4,47 @@
 #include "core/pdf_exporter.h"
 #include "platform/gdi.h"
 #include "platform/metafile.h"
+#include "support/error.h"
 #include "support/release_guards.h"
+
+namespace {
+
+// The object table's capacity per metafile: enough for a page's objects.
+constexpr size_t kObjectTableReserve = 1000;
+
+}  // namespace
+
+void PdfExporter::LoadPageMetafile() {
+  const UINT size = GetEnhMetaFileBits(metafile_, 0, nullptr);
+  if (size == 0) RaiseError(kErrorNoPages);
+  uint8_t* bits = engine_.bits.Reserve(size, ByteBuffer::kDiscard);
+  if (GetEnhMetaFileBits(metafile_, size, bits) != size) RaiseError(kErrorInternal);
+  engine_.record = bits;
+  engine_.nextRecord = bits;
+  engine_.bitsEnd = bits + size;
+  engine_.handleCount = 0;  // set by the header record
+
+  engine_.objects.clear();
+  engine_.objects.reserve(kObjectTableReserve);
+  engine_.objects.push_back(nullptr);
+  engine_.highestObject = 0;
+  engine_.state.Init();
+}
+
+void PdfExporter::ReleasePageMetafile() {
+  engine_.bits.Reserve(0);
+  engine_.objects.clear();
+  engine_.highestObject = 0;
+  engine_.stack.clear();
+  engine_.topExclusion = 0;
+  engine_.record = engine_.nextRecord = engine_.bitsEnd = nullptr;
+  // Selections pointed into the bits just released.
+  engine_.state.Init();
+}
 
 bool PdfExporter::NextPageMetafile() {
   if (openPage_ != 0) EndPage();
+  ReleasePageMetafile();
   if (!(flags_ & ExporterFlags::kOwnsMetafiles)) return false;
   DeleteEnhMetaFileSafe(metafile_);
   metafile_ = nullptr;
@@ -15,21 +52,17 @@ bool PdfExporter::NextPageMetafile() {
   const ZQ_MetafileCallback callback = settings_->MetafileCallback();
   if (callback == nullptr) return false;
 
-  HENHMETAFILE next = nullptr;
+  void* next = nullptr;
   try {
-    next = static_cast<HENHMETAFILE>(callback(pagesBegun_ + 1, settings_->CallbackValue()));
+    next = callback(pagesBegun_ + 1, settings_->CallbackValue());
   } catch (...) {
-    next = nullptr;  // a callback that throws delivers no metafile
+    // Not the end of the document: the host failed to deliver the rest of
+    // it, which must not pass for a complete export.
+    RaiseError(kErrorNoPages);
   }
-  metafile_ = next;
+  metafile_ = static_cast<HENHMETAFILE>(next);
   if (metafile_ != nullptr && GetObjectType(reinterpret_cast<HGDIOBJ>(metafile_)) == OBJ_ENHMETAFILE) return true;
+  // Not a metafile of ours: never deleted, and the document ends here.
   metafile_ = nullptr;
   return false;
-}
-
-// The record loop is written by the page interpreter; until then every
-// metafile is fetched and released without being played.
-void PdfExporter::ConvertPageRecords() {
-  while (NextPageMetafile()) {
-  }
 }

@@ -170,7 +170,9 @@ TEST_F(ExportCall, RequestsThatCannotBeServedFailInsteadOfBeingIgnored) {
   HENHMETAFILE metafile = EmfBuilder().ToHandle();
   {
     SettingsBuilder settings;
-    settings.SetUserPassword(u"secret");
+    // A password the code page cannot carry would protect the file with a
+    // password nobody can type.
+    settings.SetUserPassword(u"\u03B1\u03B2");
     EXPECT_EQ(ExportToMemory(metafile, settings.data()), ZQ_ERR_INTERNAL);
   }
   {

@@ -201,8 +201,13 @@ TEST(DocumentEnd, WidgetsMakeAnAnnotationArray) {
   page.widgets.push_back(e.BeginNewObject());
   e.WriteRaw("<</Type/Annot/Subtype/Widget/Rect [0 0 1 1]>>\n");
   e.EndObject();
-  EXPECT_THROW(fixture.Finish(), vk::exception);  // the form writer is not in the build yet
-  EXPECT_EQ(e.acroFormFields_.size(), 1u);
+  const uint32_t widget = page.widgets.front();
+  const std::string pdf = fixture.Finish();
+  ExpectSoundPdf(pdf);
+  const zq::test::PdfModel model = CheckPdf(pdf).model;
+  const zq::test::PdfObject* form = model.Resolve(model.Root()->Get("/AcroForm").value_or(""));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Get("/Fields").value_or(""), "[ " + std::to_string(widget) + " 0 R]");
 }
 
 TEST(DocumentEnd, FileOutputToAFullDeviceIsError5) {

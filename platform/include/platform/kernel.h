@@ -19,9 +19,14 @@ extern "C" {
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_BROKEN_PIPE 109u
 #define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_INVALID_NAME 123u
+#define ERROR_INVALID_LEVEL 124u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_PROC_NOT_FOUND 127u
 #define ERROR_NOT_LOCKED 158u
+#define ERROR_MORE_DATA 234u
+#define ERROR_INVALID_FLAGS 1004u
+#define ERROR_INVALID_USER_BUFFER 1784u
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
@@ -103,7 +108,24 @@ SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T 
 // "ntdll.dll" names the platform layer itself (it offers RtlGetVersion).
 HMODULE GetModuleHandleW(const WCHAR* name);
 BOOL GetModuleHandleExW(DWORD flags, const WCHAR* nameOrAddress, HMODULE* module);
+// For a library handle from LoadLibraryW, the library's own entries.
 FARPROC GetProcAddress(HMODULE module, const char* name);
+
+// The system libraries the layer stands in for: "advapi32.dll",
+// "crypt32.dll", "wininet.dll" and "winspool.drv", by file name alone or
+// after the system directory. Each library has one handle while it is
+// loaded; every LoadLibraryW needs its FreeLibrary. Other names fail with
+// ERROR_MOD_NOT_FOUND.
+HMODULE LoadLibraryW(const WCHAR* name);
+BOOL FreeLibrary(HMODULE module);
+// The directory without a trailing separator; the length, or the room
+// needed (terminator included) when `size` is too small; 0 on failure.
+UINT GetSystemDirectoryW(WCHAR* buffer, UINT size);
+
+#define SEM_FAILCRITICALERRORS 0x0001u
+#define SEM_NOOPENFILEERRORBOX 0x8000u
+// Answers the previous mode.
+UINT SetErrorMode(UINT mode);
 
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<const char*>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define RT_VERSION MAKEINTRESOURCEA(16)
@@ -142,11 +164,13 @@ DWORD GetProfileStringA(const char* section, const char* key, const char* fallba
 
 // ---- Code pages ---------------------------------------------------------------
 #define CP_ACP 0u
+#define CP_MACCP 2u
 #define CP_UTF8 65001u
 #define WC_NO_BEST_FIT_CHARS 0x400u
 #define MB_ERR_INVALID_CHARS 0x8u
 
-// Supported: 1252 (and CP_ACP, which is 1252 here) and CP_UTF8.
+// Supported: 1252 (and CP_ACP, which is 1252 here), Macintosh Roman
+// (CP_MACCP and 10000) and CP_UTF8.
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideCount, char* out,
                         int outSize, const char* defaultChar, BOOL* usedDefault);
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int byteCount, WCHAR* out,

@@ -23,4 +23,17 @@ BOOL ZqTestShouldFail(const char* name);
 // device name as a printer with the given resolution.
 void ZqTestSetDefaultPrinter(const char* deviceDriverPort, int dpi);
 
+// Where LoadLibraryW finds one of the layer's system libraries ("advapi32.dll",
+// ...): in the system directory, elsewhere on the search path, both (the
+// default) or nowhere (0: the library is missing).
+#define ZQ_TEST_LIBRARY_IN_SYSTEM_DIRECTORY 0x1u
+#define ZQ_TEST_LIBRARY_ON_SEARCH_PATH 0x2u
+void ZqTestPlaceLibrary(const char* library, UINT places);
+// Takes one entry out of a library: GetProcAddress then does not find it.
+void ZqTestHideLibraryEntry(const char* library, const char* entry);
+// Every library back in both places with all of its entries.
+void ZqTestResetLibraries(void);
+// References held on the library through LoadLibraryW (0: not loaded).
+UINT ZqTestLibraryReferences(const char* library);
+
 }  // extern "C"

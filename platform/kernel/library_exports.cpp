@@ -1,0 +1,42 @@
+// The entries each system library offers. A library whose services are not
+// built yet is offered without entries: it loads, and every lookup of an
+// entry fails as for a missing one.
+#include "kernel/libraries.h"
+#include "platform/crypto.h"
+#include "platform/spooler.h"
+
+namespace zq::platform {
+
+namespace {
+
+template <class Function>
+LibraryEntry Entry(const char* name, Function* function) {
+  return {name, reinterpret_cast<FARPROC>(function)};
+}
+
+const LibraryEntry kAdvapi32[] = {
+    Entry("CryptAcquireContextA", &CryptAcquireContextA),
+    Entry("CryptAcquireContextW", &CryptAcquireContextW),
+    Entry("CryptDestroyKey", &CryptDestroyKey),
+    Entry("CryptEncrypt", &CryptEncrypt),
+    Entry("CryptGenRandom", &CryptGenRandom),
+    Entry("CryptImportKey", &CryptImportKey),
+    Entry("CryptReleaseContext", &CryptReleaseContext),
+};
+
+const LibraryEntry kWinspool[] = {
+    Entry("EnumPrintersA", &EnumPrintersA),
+};
+
+const SystemLibrary kLibraries[] = {
+    {"advapi32.dll", kAdvapi32},
+    {"crypt32.dll", {}},
+    {"wininet.dll", {}},
+    {"winspool.drv", kWinspool},
+};
+
+}  // namespace
+
+std::span<const SystemLibrary> SystemLibraries() { return kLibraries; }
+
+}  // namespace zq::platform
