@@ -1,9 +1,10 @@
 // A whole export over fuzzed metafile records: the input becomes the records
 // between a well-formed header and the end-of-file record, exported to memory
-// with a fixed settings record.
+// with a fixed settings record and the test fonts.
 #include <cstdint>
 #include <span>
 
+#include "fixture_fonts.h"
 #include "host/emf_builder.h"
 #include "host/settings_builder.h"
 #include "platform/kernel.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr size_t kMaxInput = 256 * 1024;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zq::fuzz::UseFixtureFonts();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "host/attachment_block.h"
 #include "host/emf_builder.h"
 #include "host/settings_builder.h"
 
 namespace {
 
+using zq::host::AttachmentEntry;
 using zq::host::Bytes;
 using zq::host::EmfBuilder;
 
@@ -40,6 +42,103 @@ Bytes Utf16(const std::u16string& text) {
   return bytes;
 }
 
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+  Bytes bytes{first};
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
+zq::host::LogFont Font(std::u16string_view face, int32_t height, uint8_t charset = 0) {
+  zq::host::LogFont font;
+  font.face = face;
+  font.height = height;
+  font.charset = charset;
+  return font;
+}
+
+// Text in the fixture faces and the office faces the configuration maps.
+EmfBuilder TextPage() {
+  EmfBuilder e;
+  e.PageStart(0, 0, 12240, 15840).SetBkMode(1).SetTextColor(0x000080);
+  e.CreateFont(1, Font(u"ZQ Test", -240)).SelectObject(1).ExtTextOutW(1440, 1440, u"AB C");
+  const int32_t advances[] = {200, 200, 200};
+  zq::host::LogFont bold = Font(u"Arial", -360);
+  bold.weight = 700;
+  bold.italic = 1;
+  e.CreateFont(2, bold)
+      .SelectObject(2)
+      .ExtTextOutW(1440, 2880, u"Wa\u00e9", advances);
+  e.CreateFont(3, Font(u"ZQ Symbol", -200, 2)).SelectObject(3).ExtTextOutA(1440, 4320, "AB");
+  e.CreateFont(4, Font(u"ZQ Cmap Twelve", -240)).SelectObject(4).ExtTextOutW(1440, 5760, u"A\U0001F600");
+  e.CreateFont(5, Font(u"WenQuanYi Zen Hei", -240, 128))
+      .SelectObject(5)
+      .ExtTextOutW(1440, 7200, u"\u4E2D\u6587");
+  e.SelectStockObject(13).DeleteObject(1).PageEnd();
+  return e;
+}
+
+// Links, a destination, an image hint and fills.
+EmfBuilder MarkedPage() {
+  EmfBuilder e;
+  e.PageStart(0, 0, 0, 0)
+      .LinkStart(1, u"https://example.test/a?b#c")
+      .CreateFont(1, Font(u"DejaVu Sans", -240))
+      .SelectObject(1)
+      .ExtTextOutW(720, 720, u"link")
+      .LinkEnd()
+      .LinkStart(2, u"chapter one")
+      .LinkEnd()
+      .Destination(100, 200, u"chapter one")
+      .ImageHint(1, 75)
+      .CreateBrush(2, 0, 0x00FF00)
+      .SelectObject(2)
+      .BitBlt(RECT{100, 100, 2000, 900}, zq::host::rop::kPatCopy)
+      .ImageHintReset()
+      .SaveDc()
+      .ExcludeClipRect(RECT{0, 0, 500, 500})
+      .SetMapMode(8)
+      .SetWindowExt(1000, 1000)
+      .SetViewportExt(2000, 2000)
+      .RestoreDc()
+      .PageEnd();
+  return e;
+}
+
+// Links over several lines and a page break, file and UNC targets, internal
+// links to names defined later (and twice), and link and destination
+// comments whose texts run off the end of their data.
+EmfBuilder LinkPages() {
+  using zq::host::ByteWriter;
+  EmfBuilder e;
+  e.PageStart(0, 0, 0, 0)
+      .CreateFont(1, {.face = u"DejaVu Sans"})
+      .SelectObject(1)
+      .LinkStart(1, u"C:\\Docs\\Report.pdf#Chapter 2")
+      .ExtTextOutW(720, 720, u"report")
+      .ExtTextOutW(720, 1000, u"next line")
+      .LinkEnd()
+      .LinkStart(1, u"\\\\srv\\share\\a.doc")
+      .ExtTextOutW(720, 1440, u"share")
+      .LinkEnd()
+      .LinkStart(2, u"later")
+      .ExtTextOutW(720, 2000, u"jump")
+      .LinkEnd()
+      .Comment(ZQ_COMMENT_LINK_START, ByteWriter().U16(1).Utf16(u"http://cut.example/").Take())
+      .Comment(ZQ_COMMENT_DESTINATION, ByteWriter().I32(-5).I32(99999).Utf16(u"cut").Take())
+      .LinkStart(1, u"https://example.test/over/the/break")
+      .ExtTextOutW(720, 16000, u"across")
+      .PageEnd()
+      .PageStart(1440, 720, 13346, 17557)
+      .ExtTextOutW(1440, 1000, u"the break")
+      .LinkEnd()
+      .Destination(-500, 20000, u"later")
+      .Destination(100, 100, u"later")
+      .SelectStockObject(13)
+      .DeleteObject(1)
+      .PageEnd();
+  return e;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +161,60 @@ int main(int argc, char** argv) {
                           .PageStart(100, 100, 11000, 9000)
                           .PageEnd()));
   WriteSeed(metafiles, "open_page", RecordsOf(EmfBuilder().PageStart(0, 0, 0, 0).SaveDc()));
+  WriteSeed(metafiles, "text", RecordsOf(TextPage()));
+  WriteSeed(metafiles, "marks", RecordsOf(MarkedPage()));
+  WriteSeed(metafiles, "links", RecordsOf(LinkPages()));
+
+  // The first byte holds the options: 1 PDF/A, 2 a document location.
+  const std::filesystem::path attachments = corpus / "attachment_block";
+  AttachmentEntry plain;
+  plain.name = u"notes.txt";
+  plain.data = Bytes{'h', 'i', '\n'};
+  AttachmentEntry described;
+  described.name = u"C:\\data\\table.csv";
+  described.description = u"The table";
+  described.relationship = u"Data";
+  described.mimeType = u"text/csv";
+  described.data = Bytes{'1', ',', '2', '\n'};
+  described.created = zq::host::FileTimeOf(2024, 5, 6, 10, 15, 30);
+  described.modified = zq::host::FileTimeOf(2024, 5, 7, 11, 0, 0);
+  AttachmentEntry relative;
+  relative.name = u"../sub/r\u00e9sum\u00e9.pdf";
+  relative.mimeType = u"application/pdf";
+  relative.xmp = u"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                 u"<dc:title>x</dc:title></rdf:Description>";
+  relative.data = Bytes{'%', 'P', 'D', 'F'};
+  AttachmentEntry fromFile;
+  fromFile.name = u"file.bin";
+  fromFile.file = reinterpret_cast<HANDLE>(static_cast<intptr_t>(1));  // the target's own file
+  WriteSeed(attachments, "one", Prefixed(0, zq::host::BuildAttachmentBlock({plain})));
+  WriteSeed(attachments, "pdfa_three", Prefixed(3, zq::host::BuildAttachmentBlock({described, relative, plain})));
+  WriteSeed(attachments, "file", Prefixed(2, zq::host::BuildAttachmentBlock({fromFile, relative}, 12)));
+
+  // UTF-16: the document location, a zero unit, the reference.
+  const std::filesystem::path uris = corpus / "uri";
+  const std::pair<const char*, std::u16string> pairs[] = {
+      {"http", std::u16string(u"https://user:pw@example.test:8080/a/b/c.doc?q=1#f") + u'\0' + u"../d/./e%20f.txt"},
+      {"drive", std::u16string(u"C:\\Docs\\Sub\\") + u'\0' + u"..\\x\\y.doc"},
+      {"unc", std::u16string(u"\\\\server\\share\\dir") + u'\0' + u"//other/p?x#y"},
+      {"file", std::u16string(u"file:///C:/dir/%41b/") + u'\0' + u"mailto:a@b.test"},
+      {"odd", std::u16string(u"x:%zz\u00e9 \t") + u'\0' + u"#frag"},
+  };
+  for (const auto& [name, text] : pairs) {
+    Bytes bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    WriteSeed(uris, name, bytes);
+  }
+
+  // The fixture fonts: simple, CFF, collection, format 12 and 14 maps,
+  // symbol and Macintosh maps, and a few of the malformed ones.
+  const std::filesystem::path fonts = corpus / "font_program";
+  for (const char* name : {"zq-test.ttf", "zq-cff.otf", "zq-collection.ttc", "zq-cmap12-only.ttf", "zq-symbol.ttf",
+                           "zq-mac-cmap.ttf", "zq-mono.ttf", "zq-bad-cmap14.ttf", "zq-bad-loca.ttf"}) {
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(std::filesystem::path(ZQ_FIXTURES_DIR) / "fonts" / name, fonts / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 
   const std::filesystem::path settings = corpus / "settings_record";
   zq::host::SettingsBuilder record;

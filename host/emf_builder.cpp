@@ -327,21 +327,26 @@ EmfBuilder& EmfBuilder::StretchDiBits(const RECT& destination, uint32_t rasterOp
 }
 
 EmfBuilder& EmfBuilder::TextRecord(uint32_t type, int32_t x, int32_t y, std::span<const uint8_t> string,
-                                   uint32_t count, std::span<const int32_t> advances) {
+                                   uint32_t count, std::span<const int32_t> advances, uint32_t options,
+                                   const RECT& rect) {
   constexpr uint32_t kStringAt = 76;
   constexpr int32_t kDefaultAdvance = 120;  // 6 points a character
-  if (!advances.empty() && advances.size() != count) throw std::invalid_argument("one advance per character");
+  constexpr uint32_t kPdy = 0x2000;
+  const uint32_t perChar = (options & kPdy) ? 2 : 1;
+  if (!advances.empty() && advances.size() != size_t{count} * perChar)
+    throw std::invalid_argument("one advance per character");
   const uint32_t stringBytes = Size32((string.size() + 3) / 4 * 4);
   ByteWriter body;
   body.I32(0).I32(0).I32(-1).I32(-1);  // rclBounds: empty
   body.U32(1);                          // GM_COMPATIBLE
   Float(body, 1.0f);
   Float(body, 1.0f);
-  body.I32(x).I32(y).U32(count).U32(kStringAt).U32(0);  // ptlReference, nChars, offString, fOptions
-  body.I32(0).I32(0).I32(-1).I32(-1);                   // rcl: empty
-  body.U32(kStringAt + stringBytes);                    // offDx
+  body.I32(x).I32(y).U32(count).U32(kStringAt).U32(options);  // ptlReference, nChars, offString, fOptions
+  Rect(body, rect);                                            // rcl
+  body.U32(kStringAt + stringBytes);                           // offDx
   body.Append(string).PadTo(4);
-  for (uint32_t i = 0; i < count; ++i) body.I32(advances.empty() ? kDefaultAdvance : advances[i]);
+  for (uint32_t i = 0; i < count * perChar; ++i)
+    body.I32(advances.empty() ? (perChar == 2 && i % 2 ? 0 : kDefaultAdvance) : advances[i]);
   return Record(type, body.bytes());
 }
 
@@ -355,6 +360,20 @@ EmfBuilder& EmfBuilder::ExtTextOutA(int32_t x, int32_t y, std::string_view text,
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   return TextRecord(emr::kExtTextOutA, x, y, std::span<const uint8_t>(bytes, text.size()), Size32(text.size()),
                     advances);
+}
+
+EmfBuilder& EmfBuilder::ExtTextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances,
+                                    uint32_t options, const RECT& rect) {
+  ByteWriter string;
+  string.Utf16(text);
+  return TextRecord(emr::kExtTextOutW, x, y, string.bytes(), Size32(text.size()), advances, options, rect);
+}
+
+EmfBuilder& EmfBuilder::ExtTextOutA(int32_t x, int32_t y, std::string_view text, std::span<const int32_t> advances,
+                                    uint32_t options, const RECT& rect) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  return TextRecord(emr::kExtTextOutA, x, y, std::span<const uint8_t>(bytes, text.size()), Size32(text.size()),
+                    advances, options, rect);
 }
 
 EmfBuilder& EmfBuilder::SetHandleCount(uint16_t count) {

@@ -174,6 +174,12 @@ class EmfBuilder {
   // Text at a reference point, with optional advances per character.
   EmfBuilder& ExtTextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {});
   EmfBuilder& ExtTextOutA(int32_t x, int32_t y, std::string_view text, std::span<const int32_t> advances = {});
+  // The same with fOptions and the rcl rectangle; with ETO_PDY (0x2000)
+  // `advances` holds an x and a y advance per character.
+  EmfBuilder& ExtTextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances,
+                          uint32_t options, const RECT& rect);
+  EmfBuilder& ExtTextOutA(int32_t x, int32_t y, std::string_view text, std::span<const int32_t> advances,
+                          uint32_t options, const RECT& rect);
   // An explicit EMR_EOF; Finish() then adds none.
   EmfBuilder& Eof();
 
@@ -194,7 +200,7 @@ class EmfBuilder {
  private:
   Bytes Build(bool eof) const;
   EmfBuilder& TextRecord(uint32_t type, int32_t x, int32_t y, std::span<const uint8_t> string, uint32_t count,
-                         std::span<const int32_t> advances);
+                         std::span<const int32_t> advances, uint32_t options = 0, const RECT& rect = {0, 0, -1, -1});
   EmfBuilder& BrushWithPattern(uint32_t type, uint32_t index, const Dib& pattern);
 
   RECT bounds_{0, 0, 4959, 7015};

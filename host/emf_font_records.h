@@ -12,7 +12,7 @@
 namespace zq::host {
 
 struct LogicalFont {
-  std::u16string face;  // at most 31 units are kept
+  std::u16string face;    // at most 31 units are kept
   int32_t height = -240;  // twips; below 0 the em height
   int32_t width = 0;
   int32_t escapement = 0;
@@ -39,7 +39,6 @@ constexpr size_t kLogFontSize = 92;
 constexpr size_t kExtLogFontSize = 320;
 
 // Names are written up to their field's size and padded with zeros.
-Bytes FontRecordBody(uint32_t handle, const LogicalFont& font,
-                     FontRecordLayout layout = FontRecordLayout::kExtLogFont);
+Bytes FontRecordBody(uint32_t handle, const LogicalFont& font, FontRecordLayout layout = FontRecordLayout::kExtLogFont);
 
 }  // namespace zq::host

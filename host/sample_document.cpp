@@ -1,5 +1,6 @@
 #include "host/sample_document.h"
 
+#include <string_view>
 #include <vector>
 
 #include "host/emf_builder.h"
@@ -11,6 +12,9 @@ constexpr uint32_t kSolid = 0;
 constexpr uint32_t kRgnCopy = 5;
 constexpr uint32_t kLightGrayBrush = 1;  // stock objects
 constexpr uint32_t kGrayBrush = 2;
+constexpr uint32_t kTransparent = 1;  // background mode
+constexpr uint16_t kExternalLink = 1;
+constexpr uint16_t kInternalLink = 2;
 
 constexpr uint32_t kNavy = 0x804000;
 constexpr uint32_t kOrange = 0x0080FF;
@@ -44,6 +48,55 @@ Dib HalfPattern() {
   return MakeDib(8, 8, 1, std::vector<uint32_t>{0x000000, 0xFFFFFF}, bits);
 }
 
+// A line of text in the sample's font (handle 9), black on the page.
+void TextLine(EmfBuilder& emf, int32_t x, int32_t y, std::u16string_view text) {
+  emf.SaveDc().SetBkMode(kTransparent).SetTextColor(0x000000);
+  emf.CreateFont(9, LogFont{}).SelectObject(9).ExtTextOutW(x, y, text);
+  emf.RestoreDc().DeleteObject(9);
+}
+
+// The linked text of a hyperlink: the link comments around its text.
+void LinkedLine(EmfBuilder& emf, uint16_t kind, std::u16string_view target, int32_t x, int32_t y,
+                std::u16string_view text) {
+  emf.LinkStart(kind, target);
+  TextLine(emf, x, y, text);
+  emf.LinkEnd();
+}
+
+// A heading that the table of contents jumps to.
+void Heading(EmfBuilder& emf, std::u16string_view name, int32_t x, int32_t y) {
+  emf.Destination(x, y, name);
+  TextLine(emf, x, y, name);
+}
+
+// A photo-like bitmap: smooth colour gradients over 24 bits.
+Dib Photo(int32_t width, int32_t height) {
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  Bytes bits(stride * static_cast<size_t>(height), 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = &bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+      pixel[0] = static_cast<uint8_t>(255 * y / height);                // blue rises to the top
+      pixel[1] = static_cast<uint8_t>(128 + 127 * (x - y) / (width + height));
+      pixel[2] = static_cast<uint8_t>(255 - 255 * x / width);           // red fades to the right
+    }
+  }
+  return MakeDib(width, height, 24, {}, bits);
+}
+
+// A paletted bitmap: 8 bits a pixel over a palette of eight colours, in
+// diagonal stripes.
+Dib Stripes(int32_t width, int32_t height) {
+  const std::vector<uint32_t> palette{kNavy, kOrange, kTeal, kRed, 0x408040, 0xFFFFFF, 0x00C0FF, 0x800080};
+  const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+  Bytes bits(stride * static_cast<size_t>(height), 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x)
+      bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x)] = static_cast<uint8_t>((x + y) / 8 % 8);
+  }
+  return MakeDib(width, height, 8, palette, bits);
+}
+
 void FirstPage(EmfBuilder& emf) {
   emf.PageStart(0, 0, 0, 0);  // the document's page size
   ColourBox(emf, 1, kNavy, {0, 0, 11906, 1440});  // the heading band
@@ -55,11 +108,22 @@ void FirstPage(EmfBuilder& emf) {
   emf.CreateBrush(2, kSolid, kRed).SelectObject(2).CreateDibPatternBrush(3, HalfPattern()).SelectObject(3);
   emf.BitBlt({1800, 7560, 11520, 8280}, rop::kDestAndPattern, RECT{1800, 7560, 11520, 8280});
   emf.SelectStockObject(4).DeleteObject(2).DeleteObject(3);
+  // The table of contents jumps to the headings of the other pages; below
+  // it, a link to a web page.
+  Heading(emf, u"Contents", 2160, 10800);
+  LinkedLine(emf, kInternalLink, u"Bar chart", 2160, 11520, u"1  Bar chart");
+  LinkedLine(emf, kInternalLink, u"Checkerboard", 2160, 12000, u"2  Checkerboard");
+  LinkedLine(emf, kExternalLink, u"https://example.com/zq_pdf", 2160, 12960, u"https://example.com/zq_pdf");
+  // A photo, JPEG-encoded as its hint asks, and a paletted image.
+  emf.ImageHint(1, 85).StretchDiBits({2160, 13680, 6480, 16200}, rop::kSrcCopy, Photo(240, 140));
+  emf.StretchDiBits({7200, 13680, 11160, 16200}, rop::kSrcCopy, Stripes(128, 80));
   emf.PageEnd();
 }
 
 void SecondPage(EmfBuilder& emf) {
   emf.PageStart(0, 0, kLetterWidth, kLetterHeight);
+  Heading(emf, u"Bar chart", 1440, 1440);
+  LinkedLine(emf, kInternalLink, u"Contents", 1440, 14400, u"Back to the contents");
   // A bar chart: one saved state per bar.
   const COLORREF colours[] = {kNavy, kOrange, kTeal, kRed, 0x408040};
   for (int i = 0; i < 5; ++i) {
@@ -72,6 +136,7 @@ void SecondPage(EmfBuilder& emf) {
 
 void ThirdPage(EmfBuilder& emf) {
   emf.PageStart(0, 0, 16837, 11906);
+  Heading(emf, u"Checkerboard", 1440, 720);
   // A checkerboard of 1-inch squares, with a window of the background left
   // open in its middle.
   emf.SaveDc().ExcludeClipRect({5760, 4320, 10080, 7200});

@@ -18,14 +18,14 @@ constexpr uint16_t kSymbolCodePage = 42;  // CP_SYMBOL
 
 // In the order of the code-page bits.
 constexpr Charset kCharsets[] = {
-    {ANSI_CHARSET, 1252, 0, nullptr},        {EASTEUROPE_CHARSET, 1250, 1, "cs"},
-    {RUSSIAN_CHARSET, 1251, 2, "ru"},        {GREEK_CHARSET, 1253, 3, "el"},
-    {TURKISH_CHARSET, 1254, 4, "tr"},        {HEBREW_CHARSET, 1255, 5, "he"},
-    {ARABIC_CHARSET, 1256, 6, "ar"},         {BALTIC_CHARSET, 1257, 7, "lt"},
-    {VIETNAMESE_CHARSET, 1258, 8, "vi"},     {THAI_CHARSET, 874, 16, "th"},
-    {SHIFTJIS_CHARSET, 932, 17, "ja"},       {GB2312_CHARSET, 936, 18, "zh-cn"},
-    {HANGUL_CHARSET, 949, 19, "ko"},         {CHINESEBIG5_CHARSET, 950, 20, "zh-tw"},
-    {JOHAB_CHARSET, 1361, 21, "ko"},         {SYMBOL_CHARSET, kSymbolCodePage, 31, nullptr},
+    {ANSI_CHARSET, 1252, 0, nullptr},    {EASTEUROPE_CHARSET, 1250, 1, "cs"},
+    {RUSSIAN_CHARSET, 1251, 2, "ru"},    {GREEK_CHARSET, 1253, 3, "el"},
+    {TURKISH_CHARSET, 1254, 4, "tr"},    {HEBREW_CHARSET, 1255, 5, "he"},
+    {ARABIC_CHARSET, 1256, 6, "ar"},     {BALTIC_CHARSET, 1257, 7, "lt"},
+    {VIETNAMESE_CHARSET, 1258, 8, "vi"}, {THAI_CHARSET, 874, 16, "th"},
+    {SHIFTJIS_CHARSET, 932, 17, "ja"},   {GB2312_CHARSET, 936, 18, "zh-cn"},
+    {HANGUL_CHARSET, 949, 19, "ko"},     {CHINESEBIG5_CHARSET, 950, 20, "zh-tw"},
+    {JOHAB_CHARSET, 1361, 21, "ko"},     {SYMBOL_CHARSET, kSymbolCodePage, 31, nullptr},
 };
 
 template <class Predicate>
@@ -54,8 +54,7 @@ uint8_t RealisedCharset(const FaceValues& face, uint32_t requested) {
   if (face.symbolCmap || ((face.codePages1 >> 31) & 1u)) return SYMBOL_CHARSET;
   const Charset* wanted = FindCharset([&](const Charset& c) { return c.charset == requested; });
   if (wanted != nullptr && wanted->charset != SYMBOL_CHARSET && Covers(face, *wanted)) return wanted->charset;
-  const Charset* first =
-      FindCharset([&](const Charset& c) { return c.charset != SYMBOL_CHARSET && Covers(face, c); });
+  const Charset* first = FindCharset([&](const Charset& c) { return c.charset != SYMBOL_CHARSET && Covers(face, c); });
   return first == nullptr ? static_cast<uint8_t>(ANSI_CHARSET) : first->charset;
 }
 

@@ -175,8 +175,8 @@ bool FontFace::ReadValues() {
   if (v.panose[0] == 2 && v.panose[3] == 9) v.fixedPitch = true;
 
   v.trueTypeOutlines = !FindTable(file, tables_, TagValue("glyf")).empty();
-  v.cffOutlines = !FindTable(file, tables_, TagValue("CFF ")).empty() ||
-                  !FindTable(file, tables_, TagValue("CFF2")).empty();
+  v.cffOutlines =
+      !FindTable(file, tables_, TagValue("CFF ")).empty() || !FindTable(file, tables_, TagValue("CFF2")).empty();
   return v.trueTypeOutlines || v.cffOutlines;
 }
 

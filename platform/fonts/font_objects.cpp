@@ -60,8 +60,10 @@ void ChangeSelections(uintptr_t value, int delta) {
   auto lock = fonts.Acquire();
   FontObject* font = fonts.Find(lock, value);
   if (font == nullptr || font->stock) return;
-  if (delta > 0) ++font->selections;
-  else if (font->selections > 0) --font->selections;
+  if (delta > 0)
+    ++font->selections;
+  else if (font->selections > 0)
+    --font->selections;
 }
 
 }  // namespace

@@ -35,13 +35,19 @@ BYTE FamilyBits(const FaceValues& v) {
       break;
   }
   switch (v.familyClass >> 8) {
-    case 1: case 2: case 3: case 4: case 5: case 7:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
       return FF_ROMAN;
     case 8:
       return FF_SWISS;
     case 10:
       return FF_SCRIPT;
-    case 9: case 12:
+    case 9:
+    case 12:
       return FF_DECORATIVE;
     default:
       return v.fixedPitch ? FF_MODERN : FF_DONTCARE;

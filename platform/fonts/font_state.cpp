@@ -52,8 +52,10 @@ std::shared_ptr<const FontFile> ReadFontFile(const std::string& path) {
   while (ok && done < file->bytes.size()) {
     const ssize_t n = read(fd, file->bytes.data() + done, file->bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   close(fd);
   return ok ? file : nullptr;

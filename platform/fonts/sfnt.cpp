@@ -56,14 +56,14 @@ std::optional<std::vector<TableEntry>> ReadTableDirectory(std::span<const uint8_
     entry.offset = ReadU32(file, at + 8);
     entry.length = ReadU32(file, at + 12);
     if (!Fits(file, entry.offset, entry.length)) continue;
-    const bool seen = std::any_of(tables.begin(), tables.end(), [&](const TableEntry& t) { return t.tag == entry.tag; });
+    const bool seen =
+        std::any_of(tables.begin(), tables.end(), [&](const TableEntry& t) { return t.tag == entry.tag; });
     if (!seen) tables.push_back(entry);
   }
   return tables;
 }
 
-std::span<const uint8_t> FindTable(std::span<const uint8_t> file, const std::vector<TableEntry>& tables,
-                                   uint32_t tag) {
+std::span<const uint8_t> FindTable(std::span<const uint8_t> file, const std::vector<TableEntry>& tables, uint32_t tag) {
   for (const TableEntry& entry : tables) {
     if (entry.tag == tag) return file.subspan(entry.offset, entry.length);
   }

@@ -44,8 +44,7 @@ std::optional<std::vector<uint32_t>> ReadCollectionOffsets(std::span<const uint8
 std::optional<std::vector<TableEntry>> ReadTableDirectory(std::span<const uint8_t> file, uint64_t start);
 
 // The bytes of a table, empty when the directory has no such tag.
-std::span<const uint8_t> FindTable(std::span<const uint8_t> file, const std::vector<TableEntry>& tables,
-                                   uint32_t tag);
+std::span<const uint8_t> FindTable(std::span<const uint8_t> file, const std::vector<TableEntry>& tables, uint32_t tag);
 
 }  // namespace zq::platform
 

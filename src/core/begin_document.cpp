@@ -102,7 +102,7 @@ void PdfExporter::ComputeIdentifiers() {
   std::memcpy(printfScratch_ + 16, documentId_, sizeof documentId_);
   md5_.Compute(secondDigest_, scratch, kPrintfScratchSize);
   secondDigestHex_ = Hex(secondDigest_, sizeof secondDigest_);
-  // The subset tags are seeded from the second digest by the font writer.
+  SeedSubsetTag(secondDigest_);  // the subset tags are seeded here
 }
 
 void PdfExporter::ReadSettingsRecord() {

@@ -52,6 +52,7 @@ PdfExporter::~PdfExporter() {
 void PdfExporter::Run() {
   BeginDocument();
   ConvertPageRecords();
+  shaper_.Reset();
   FreeStreamBuffers();
   EndDocument();
   HandOver();

@@ -13,9 +13,13 @@
 #include "core/exporter_flags.h"
 #include "data/pdf_names.h"
 #include "fonts/pdf_font.h"
+#include "fonts/text_shaper.h"
+#include "page/text_drawing.h"
 #include "document/document_objects.h"
 #include "page/emf_record.h"
+#include "page/hyperlinks.h"
 #include "page/image_entry.h"
+#include "page/image_lookup.h"
 #include "page/page_engine.h"
 #include "page/page_record.h"
 #include "platform/fonts.h"
@@ -240,27 +244,69 @@ class PdfExporter {
   PageEngine engine_;
   std::vector<ImageEntry> images_;
 
+  // ---- Page images (src/page/page_images.cpp, image_xobjects.cpp,
+  // jpeg_encoding.cpp): bitmaps placed on pages, mask pairs, image XObjects ----
+  // The SRCCOPY bitmap of an EMR_STRETCHBLT, rewritten into the layout of
+  // EMR_STRETCHDIBITS and placed.
+  void PlaceStretchBltBitmap(uint8_t* record);
+  void DrawBitmapRecord(const uint8_t* record);
+  bool TakeMaskPair(ImageEntry& entry);
+  // The list index of an equal bitmap, or of the entry appended.
+  size_t AddImage(const ImageEntry& entry, bool shareable);
+  void WriteBitmapImage(ImageEntry& entry);
+  void WriteSoftMask(ImageEntry& entry);
+  void WritePaletteColourSpace(ImageEntry& entry, uint32_t paletteSize);
+  void GiveImageToSignatureField(size_t index);
+  // The prepared pixels (top row first, width × 3 bytes a row) as a JPEG
+  // file in the compression scratch; false (scratch empty) on any failure.
+  bool EncodeJpeg(const uint8_t* pixels, int32_t width, int32_t height, uint32_t quality);
+  // A picture entry as a Form XObject: the picture subsystem's.
+  void WritePictureForm(ImageEntry& entry);
+  ImageLookup imageLookup_;
+
   // ---- Entry points of subsystems not in the build yet (pending_subsystems.cpp) ----
   void DrawTextA(uint8_t* record);
   void DrawText(uint8_t* record);
   void PlaceBitmap(uint8_t* record);
-  void BeginHyperlink(const uint8_t* data, uint32_t size);
-  void EndHyperlink();
-  void SuspendHyperlink();
-  void ResumeHyperlink();
-  void AddNamedDestination(const uint8_t* data, uint32_t size);
   void BeginFormField(const uint8_t* data, uint32_t size);
   void EndFormField(bool force);
   void WritePendingImages();
-  void WriteFonts();
   void WriteSignatureFieldWidget(SignatureFieldRecord& record);
-  void WriteNamedDestinations();
-  bool WriteLinkAnnotations(PageRecord& page);
-  void WriteAnnotationRefs(PageRecord& page);
   void WriteSignatureObjects();
   void PrepareSignature(bool useGiven, const std::u16string& server);
   void FinishSignature();
   void ReleaseSignatureResources();
+
+  // ---- Hyperlinks and named destinations (src/page/hyperlink*,
+  // link_annotations.cpp, named_destinations.cpp, relative_targets.cpp) ----
+  // The link comments and the page lifecycle.
+  void BeginHyperlink(const uint8_t* data, uint32_t size);
+  void EndHyperlink();
+  void SuspendHyperlink();
+  void ResumeHyperlink();
+  // Text drawing reports each piece of text drawn while a link is open
+  // (metafile twips).
+  void AddHyperlinkRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Rewrites an external target against the document location; its length.
+  size_t MakeRelativeTarget(std::u16string& target);
+  void AddNamedDestination(const uint8_t* data, uint32_t size);
+  // At the document end.
+  void WriteNamedDestinations();
+  bool WriteLinkAnnotations(PageRecord& page);
+  bool WriteExternalLink(LinkRecord& record);
+  bool WriteInternalLink(LinkRecord& record);
+  void WriteAnnotationRefs(PageRecord& page);
+  uint32_t FileSpecObject(const std::u16string& target);
+  void WriteLinkAnnotationHead(const LinkRecord& record);
+  LinkState links_;
+
+  // ---- Text drawing and the text shaper (src/page/text_drawing*,
+  // src/fonts/text_*): EMR_EXTTEXTOUTW/A records become text objects ----
+  // Writes the shaper's glyph records as TJ strings from `x`; answers the
+  // running x after the last advance.
+  int32_t WriteTextGlyphs(uint32_t resource, int32_t x, int32_t y, uint32_t style);
+  TextShaper shaper_;
+  TextDrawingState textDrawing_;
 
   // ---- Font services (src/fonts): font records over the logical fonts of
   // the metafile, their programs and tables, the reference context's selection ----
@@ -284,6 +330,21 @@ class PdfExporter {
   const ByteBuffer& scratch_buffer() const { return scratchBuffer_; }
   HDC reference_dc() const { return referenceDc_; }
   std::vector<PdfFont> fonts_;
+
+  // ---- Font objects (src/fonts/font_objects*, font_descriptor*, cid_set*,
+  // tounicode*): programs, descriptors, widths, ToUnicode and CID sets at the
+  // document end ----
+  void WriteFonts();
+  void WriteSimpleFont(PdfFont& font);
+  void WriteEmbeddedFont(PdfFont& font);
+  // The program stream's object (0 when not embedded); `subset` tells
+  // whether a subset was written.
+  uint32_t WriteFontProgram(PdfFont& font, bool* subset);
+  uint32_t WriteFontDescriptor(const PdfFont& font, uint32_t fontFile, uint32_t cidSet);
+  void WriteWinAnsiFont(const PdfFont& font, uint32_t object, uint32_t first, uint32_t last, uint32_t descriptor);
+  void WriteCidFontWidths(const PdfFont& font);
+  uint32_t WriteCidSet(const PdfFont& font);
+  uint32_t WriteToUnicode(const PdfFont& font);
 
   // ---- Document-level objects (src/document, src/support/uri*): the
   // document location and URI strings, name trees, document JavaScript, the

@@ -73,21 +73,11 @@ void PdfExporter::WriteAttachments() {
       ReadFileExact(record.file, owned, record.size, kErrorRead);
       data = owned;
     }
+    // The stream writer encrypts from a copy, so the host's bytes can be
+    // written as they are when they do not compress.
     const bool compressed = Deflate(data, record.size);
-    uint8_t* streamBytes;
-    size_t streamLength;
-    if (compressed) {
-      streamBytes = compressBuffer_.data();
-      streamLength = compressedLength_;
-    } else {
-      // Writing may encrypt in place: the host's bytes are never touched.
-      if (owned == nullptr) {
-        owned = ReserveWorkBuffer(record.size);
-        std::memcpy(owned, data, record.size);
-      }
-      streamBytes = owned;
-      streamLength = record.size;
-    }
+    const uint8_t* streamBytes = compressed ? compressBuffer_.data() : data;
+    const size_t streamLength = compressed ? compressedLength_ : record.size;
 
     const uint32_t stream = BeginNewObject();
     WriteDictBegin();

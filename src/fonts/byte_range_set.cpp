@@ -16,16 +16,18 @@ int32_t ByteRangeSet::Insert(uint64_t first, uint64_t end, uint64_t base, int32_
   if (previous != ranges_.end() && a < previous->second.end) return kOverlapsPrevious;
   if (next != ranges_.end() && next->first < b) return kOverlapsNext;
 
-  const bool joinPrevious = join_ && kind != kSharedKind && previous != ranges_.end() &&
-                            previous->second.end == a && previous->second.kind == kind;
-  const bool joinNext = join_ && kind != kSharedKind && next != ranges_.end() && next->first == b &&
-                        next->second.kind == kind;
+  const bool joinPrevious = join_ && kind != kSharedKind && previous != ranges_.end() && previous->second.end == a &&
+                            previous->second.kind == kind;
+  const bool joinNext =
+      join_ && kind != kSharedKind && next != ranges_.end() && next->first == b && next->second.kind == kind;
   uint64_t newEnd = b;
   if (joinNext) {
     newEnd = next->second.end;
     ranges_.erase(next);
   }
-  if (joinPrevious) previous->second.end = newEnd;
-  else ranges_.emplace(a, Range{newEnd, kind});
+  if (joinPrevious)
+    previous->second.end = newEnd;
+  else
+    ranges_.emplace(a, Range{newEnd, kind});
   return kInserted;
 }

@@ -16,9 +16,9 @@ class ByteRangeSet {
     kEmpty = 3,
     kBelowMinimum = 4,
     kAboveMaximum = 5,
-    kSameStart = 7,      // a range of the same kind (or a shared one asked for) starts there
+    kSameStart = 7,       // a range of the same kind (or a shared one asked for) starts there
     kSameStartOther = 9,  // a range of another kind starts there
-    kShared = 10,        // a shared range (kind 1) starts there
+    kShared = 10,         // a shared range (kind 1) starts there
   };
   static constexpr int32_t kSharedKind = 1;
 

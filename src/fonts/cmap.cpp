@@ -159,12 +159,16 @@ bool CmapFormat14::Load(std::span<const uint8_t> available) {
     const uint64_t defaultOffset = ReadBe32(bytes, at + 3);
     const uint64_t nonDefaultOffset = ReadBe32(bytes, at + 7);
     if (defaultOffset != 0) {
-      if (checkTable(defaultOffset, 4, kDefaultRanges)) anyTable = true;
-      else WriteBe32(copy + at + 3, 0);
+      if (checkTable(defaultOffset, 4, kDefaultRanges))
+        anyTable = true;
+      else
+        WriteBe32(copy + at + 3, 0);
     }
     if (nonDefaultOffset != 0) {
-      if (checkTable(nonDefaultOffset, 5, kMappings)) anyTable = true;
-      else WriteBe32(copy + at + 7, 0);
+      if (checkTable(nonDefaultOffset, 5, kMappings))
+        anyTable = true;
+      else
+        WriteBe32(copy + at + 7, 0);
     }
   }
   if (!anyTable) {
@@ -192,8 +196,10 @@ CmapFormat14::Variation CmapFormat14::Lookup(uint32_t base, uint32_t selector) c
       found = true;
       break;
     }
-    if (value < selector) lo = mid + 1;
-    else hi = mid;
+    if (value < selector)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (!found) return result;
   if (const uint64_t table = ReadBe32(bytes, record + 3); table != 0) {
@@ -220,8 +226,10 @@ CmapFormat14::Variation CmapFormat14::Lookup(uint32_t base, uint32_t selector) c
         result.glyph = ReadBe16(bytes, at + 3);
         return result;
       }
-      if (value < base) low = mid + 1;
-      else high = mid;
+      if (value < base)
+        low = mid + 1;
+      else
+        high = mid;
     }
   }
   return result;

@@ -245,8 +245,8 @@ uint32_t PdfExporter::RunFontPass(const LOGFONTW& logical, int32_t width, int32_
 
     uint32_t same = shared;
     if (same == 0 && (created.flags & PdfFont::kProgramExamined)) {
-      constexpr uint32_t kCompared = FontProgramInfo::kUsable | FontProgramInfo::kEmbed | FontProgramInfo::kSubset |
-                                     FontProgramInfo::kCffProgram;
+      constexpr uint32_t kCompared =
+          FontProgramInfo::kUsable | FontProgramInfo::kEmbed | FontProgramInfo::kSubset | FontProgramInfo::kCffProgram;
       for (size_t i = 0; i + 1 < fonts_.size() && same == 0; ++i) {
         const PdfFont& other = fonts_[i];
         if (!(other.flags & PdfFont::kProgramExamined) ||

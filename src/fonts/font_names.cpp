@@ -15,8 +15,17 @@ enum : uint32_t { kFixedPitch = 1, kSerif = 2, kSymbolic = 4, kScript = 8, kNons
 
 bool Escaped(char16_t unit) {
   switch (unit) {
-    case u'#': case u'%': case u'(': case u')': case u'/': case u'<': case u'>': case u'[': case u']':
-    case u'{': case u'}':
+    case u'#':
+    case u'%':
+    case u'(':
+    case u')':
+    case u'/':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
       return true;
     default:
       // Controls are not met in font names; escaped, they stay valid names.
@@ -93,8 +102,10 @@ void PdfFont::ComputeDescriptor() {
   }
   if (!(tm.tmPitchAndFamily & TMPF_FIXED_PITCH)) d.flags |= kFixedPitch;
   const int family = tm.tmPitchAndFamily & 0xF0;
-  if (family == FF_ROMAN || family == FF_MODERN) d.flags |= kSerif;
-  else if (family == FF_SCRIPT) d.flags |= kScript;
+  if (family == FF_ROMAN || family == FF_MODERN)
+    d.flags |= kSerif;
+  else if (family == FF_SCRIPT)
+    d.flags |= kScript;
   if (tm.tmItalic) d.flags |= kItalic;
 
   if (flags & kOutlineMetrics) {

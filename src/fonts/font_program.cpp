@@ -41,7 +41,12 @@ constexpr FontTable kReadOrder[] = {kTableHead, kTableOs2,  kTableName, kTableMa
 
 bool SizedOnly(FontTable table) {
   switch (table) {
-    case kTableCvt: case kTableGsub: case kTableEblc: case kTableGdef: case kTableGlyf: case kTableFpgm:
+    case kTableCvt:
+    case kTableGsub:
+    case kTableEblc:
+    case kTableGdef:
+    case kTableGlyf:
+    case kTableFpgm:
     case kTablePrep:
       return true;
     default:
@@ -154,17 +159,38 @@ uint32_t PdfFont::ReadTables() {
       }
       const std::span<const uint8_t> span(data, wanted);
       switch (table) {
-        case kTableCff: KeepCffProgram(bytes); break;
-        case kTableOs2: ParseOs2(span); break;
-        case kTableHhea: ParseHhea(span); break;
-        case kTableHead: ParseHead(span); break;
-        case kTableName: ParseName(span); break;
-        case kTableCmap: ParseCmap(span); break;
-        case kTableMaxp: ParseMaxp(span); break;
-        case kTablePost: ParsePost(span); break;
-        case kTableHmtx: ParseHmtx(span); break;
-        case kTableLoca: CheckLoca(span, program.tableSizes[kTableGlyf]); break;
-        default: break;
+        case kTableCff:
+          KeepCffProgram(bytes);
+          break;
+        case kTableOs2:
+          ParseOs2(span);
+          break;
+        case kTableHhea:
+          ParseHhea(span);
+          break;
+        case kTableHead:
+          ParseHead(span);
+          break;
+        case kTableName:
+          ParseName(span);
+          break;
+        case kTableCmap:
+          ParseCmap(span);
+          break;
+        case kTableMaxp:
+          ParseMaxp(span);
+          break;
+        case kTablePost:
+          ParsePost(span);
+          break;
+        case kTableHmtx:
+          ParseHmtx(span);
+          break;
+        case kTableLoca:
+          CheckLoca(span, program.tableSizes[kTableGlyf]);
+          break;
+        default:
+          break;
       }
     }
   } catch (...) {
@@ -173,8 +199,8 @@ uint32_t PdfFont::ReadTables() {
     return 0;
   }
   if (!(program.flags & FontProgramInfo::kUsable)) {
-    program.flags &= ~(FontProgramInfo::kCmapFormat4 | FontProgramInfo::kCmapFormat12 |
-                       FontProgramInfo::kCmapFormat14 | FontProgramInfo::kSupplementary);
+    program.flags &= ~(FontProgramInfo::kCmapFormat4 | FontProgramInfo::kCmapFormat12 | FontProgramInfo::kCmapFormat14 |
+                       FontProgramInfo::kSupplementary);
     program.cmap4.Clear();
     program.cmap12.Clear();
     program.cmap14.Clear();

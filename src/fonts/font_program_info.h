@@ -15,19 +15,19 @@
 struct FontProgramInfo {
   // Flags.
   enum : uint32_t {
-    kUsable = 0x1,            // the tables can be read
+    kUsable = 0x1,  // the tables can be read
     kPostRead = 0x2,
     kEmbed = 0x4,
     kSubset = 0x8,
-    kCffProgram = 0x10,       // embedded as CFF
+    kCffProgram = 0x10,  // embedded as CFF
     kCompositesClosed = 0x20,
     kNoSpaceGlyph = 0x40,
     kCmapFormat4 = 0x80,
     kCmapFormat12 = 0x100,
     kCmapFormat14 = 0x200,
-    kSupplementary = 0x400,   // supplementary-plane characters in the cmap
+    kSupplementary = 0x400,  // supplementary-plane characters in the cmap
     kCollection = 0x800,
-    kLocateMember = 0x1000,   // the collection member is still to be located
+    kLocateMember = 0x1000,  // the collection member is still to be located
   };
   static constexpr size_t kKeySize = 100;
   static constexpr uint32_t kMaxCodePoint = 0x10FFFF;
@@ -50,8 +50,8 @@ struct FontProgramInfo {
   uint16_t symbolBase = 0;
   uint32_t highestCodePoint = 0;
   uint16_t symbolRange = 0;
-  std::vector<uint16_t> basicGlyphs;                  // 65536 entries once made
-  std::vector<std::vector<uint16_t>> planeGlyphs;     // 17 planes once made
+  std::vector<uint16_t> basicGlyphs;               // 65536 entries once made
+  std::vector<std::vector<uint16_t>> planeGlyphs;  // 17 planes once made
   std::vector<uint32_t> glyphToUnicode;
   std::vector<uint32_t> sequences;
   ByteBuffer cffProgram;

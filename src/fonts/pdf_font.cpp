@@ -125,8 +125,9 @@ uint32_t PdfFont::InitFromGdiFont(HDC context, HFONT gdiFont, const LOGFONTW& lo
       if (HDC screen = GetDC(nullptr)) {
         HGDIOBJ previous = SelectObject(screen, font);
         TEXTMETRICW screenMetrics{};
-        usable = previous != nullptr && GetTextMetricsW(screen, &screenMetrics) &&
-                 ((screenMetrics.tmPitchAndFamily & TMPF_TRUETYPE) || GetFontData(screen, cff, 0, nullptr, 0) != GDI_ERROR);
+        usable =
+            previous != nullptr && GetTextMetricsW(screen, &screenMetrics) &&
+            ((screenMetrics.tmPitchAndFamily & TMPF_TRUETYPE) || GetFontData(screen, cff, 0, nullptr, 0) != GDI_ERROR);
         if (previous != nullptr) SelectObject(screen, previous);
         ReleaseDC(nullptr, screen);
       }
@@ -158,8 +159,8 @@ uint32_t PdfFont::InitFromGdiFont(HDC context, HFONT gdiFont, const LOGFONTW& lo
 namespace SortedCodeList {
 
 void Insert(std::vector<std::pair<uint32_t, uint32_t>>& list, std::pair<uint32_t, uint32_t> pair) {
-  auto at = std::lower_bound(list.begin(), list.end(), pair,
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto at =
+      std::lower_bound(list.begin(), list.end(), pair, [](const auto& a, const auto& b) { return a.first < b.first; });
   if (at != list.end() && at->first == pair.first) return;
   list.insert(at, pair);
 }

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "fonts/font_program_info.h"
+#include "fonts/subset_tag.h"
 #include "platform/fonts.h"
 
 class PdfExporter;
+class TextShaper;
 
 class PdfFont {
  public:
@@ -75,8 +77,8 @@ class PdfFont {
   // ---- Record lifecycle ----
   // Takes the font over; answers 0 or the 1-based number of a record whose
   // program this record now shares.
-  uint32_t InitFromGdiFont(HDC referenceDc, HFONT gdiFont, const LOGFONTW& logicalFont, int32_t scale,
-                           int32_t natural, uint32_t fontOptions);
+  uint32_t InitFromGdiFont(HDC referenceDc, HFONT gdiFont, const LOGFONTW& logicalFont, int32_t scale, int32_t natural,
+                           uint32_t fontOptions);
   void Release(uint32_t what);
   // GetFontData through the right context.
   DWORD ReadFontData(DWORD tag, DWORD offset, void* buffer, DWORD size);
@@ -120,6 +122,28 @@ class PdfFont {
   void ComposeName();
   void ComputeDescriptor();
   void SetStyleSuffix();
+
+  // ---- Text runs (text_encoding_runs.cpp) ----
+  // Codes, widths and displacements of the shaper's glyphs; decides the
+  // font's encoding kind at its first use. False for an empty shaper.
+  bool EncodeTextRun(TextShaper& shaper);
+  uint16_t CjkCidForChar(uint32_t codePoint, int32_t encodingKind) const;
+
+  // ---- Font objects, subsetting and ToUnicode (font_objects*, subset*,
+  // subset_tag*, tounicode*) ----
+  // The subset sfnt's size; with a buffer writable over `capacity` it is
+  // zeroed and the subset written. 0 when the program may not be subset or
+  // a read or a bound fails.
+  uint32_t BuildSubset(uint8_t* out, uint64_t capacity);
+  void CloseComposites();
+  // The process counter's tag becomes the subset prefix; the counter advances.
+  void NextSubsetTag();
+  // The CMap text of an Identity-H font into `out`; its length, 0 for none.
+  uint32_t BuildToUnicode(ByteBuffer& out) const;
+  // Non-zero when a kashida glyph is known (kashida filled).
+  uint32_t FindKashida();
+  // Makes `scratch` share the CFF program's bytes; their count.
+  uint64_t CffProgramBytes(ByteBuffer& scratch) const;
 
   PdfExporter* owner = nullptr;
   std::string fullName, baseName, subsetPrefix, styleSuffix;

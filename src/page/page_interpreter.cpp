@@ -11,8 +11,6 @@ constexpr uint32_t kHeaderHandles = 56;  // nHandles (u16) of EMR_HEADER
 constexpr uint32_t kFirstField = 8;      // the first field after iType and nSize
 constexpr uint32_t kClipRegionMode = 12;  // iMode of EMR_EXTSELECTCLIPRGN
 constexpr uint32_t kRgnCopy = 5;
-constexpr uint32_t kStretchDiBitsHeader = 48;  // offBmiSrc, cbBmiSrc
-constexpr uint32_t kStretchDiBitsBits = 56;    // offBitsSrc, cbBitsSrc
 
 }  // namespace
 
@@ -110,9 +108,7 @@ void PdfExporter::PlayRecord(uint8_t* bytes) {
       PaintStretchBlt(bytes);
       break;
     case emr::kStretchDiBits:
-      // The bitmap's header and bits must lie inside the record.
-      record.RequireDescribedPart(kStretchDiBitsHeader);
-      record.RequireDescribedPart(kStretchDiBitsBits);
+      // The page images check the bitmap and skip one that is not sound.
       PlaceBitmap(bytes);
       break;
     case emr::kExtCreateFontIndirectW:

@@ -20,15 +20,10 @@ constexpr uint32_t kYDest = 28;
 constexpr uint32_t kCxDest = 32;
 constexpr uint32_t kCyDest = 36;
 constexpr uint32_t kRop = 40;
-constexpr uint32_t kXSrc = 44;
-constexpr uint32_t kYSrc = 48;
-constexpr uint32_t kUsageSrc = 80;
 constexpr uint32_t kOffBmiSrc = 84;
 constexpr uint32_t kCbBmiSrc = 88;
 constexpr uint32_t kOffBitsSrc = 92;
 constexpr uint32_t kCbBitsSrc = 96;
-constexpr uint32_t kCxSrc = 100;
-constexpr uint32_t kCySrc = 104;
 
 // The colour a brush record holds at offset 16 (lbColor of a solid brush).
 constexpr uint32_t kBrushColour = 16;
@@ -112,18 +107,8 @@ void PdfExporter::PaintStretchBlt(uint8_t* bytes) {
     PaintRasterFill(rop, bounds, bounds);
     return;
   }
-  if (rop != kSrcCopy) return;
-
-  record.RequireDescribedPart(kOffBmiSrc);
-  record.RequireDescribedPart(kOffBitsSrc);
-  // Into the field layout of EMR_STRETCHDIBITS, in place: type, size,
-  // bounds, xDest and yDest stay where they are.
-  const uint32_t fields[] = {record.U32(kXSrc),      record.U32(kYSrc),     record.U32(kCxSrc),
-                             record.U32(kCySrc),     record.U32(kOffBmiSrc), record.U32(kCbBmiSrc),
-                             record.U32(kOffBitsSrc), record.U32(kCbBitsSrc), record.U32(kUsageSrc),
-                             rop,                     record.U32(kCxDest),   record.U32(kCyDest)};
-  std::memcpy(bytes + 32, fields, sizeof fields);
-  PlaceBitmap(bytes);
+  // The page images check the bitmap and skip one that is not sound.
+  if (rop == kSrcCopy) PlaceStretchBltBitmap(bytes);
 }
 
 void PdfExporter::PaintAlphaBlend(const EmfRecord& record) {
@@ -146,8 +131,9 @@ void PdfExporter::PaintAlphaBlend(const EmfRecord& record) {
     if (bitsSize < n) RaiseError(kErrorInternal);
     return record.bytes() + bits;
   };
+  // The colour table follows the header's own size (biSize).
   auto tableEntry = [&](uint32_t index) -> uint32_t {
-    const uint64_t offset = kBitmapHeader + uint64_t{index} * 4;
+    const uint64_t offset = uint64_t{record.U32(header)} + uint64_t{index} * 4;
     if (offset + 4 > headerSize) RaiseError(kErrorInternal);
     return Bgr(record.bytes() + header + offset);
   };

@@ -87,10 +87,11 @@ TEST(PageMalformed, EachFaultGivesItsStatus) {
       {"AlphaBlendBitsPastTheRecord", [](EmfBuilder& e) { e.RawBytes(PatchedRecord(AlphaBlend24, 96, 0x10000), 1); },
        ZQ_ERR_INTERNAL},
       {"AlphaBlendColourBeyondItsTable", AlphaBlend8, ZQ_ERR_INTERNAL},
+      // A bitmap that lies about its parts is skipped; the page converts.
       {"BitmapBitsPastTheRecord", [](EmfBuilder& e) { e.RawBytes(PatchedRecord(StretchDiBits24, 60, 0x10000), 1); },
-       ZQ_ERR_INTERNAL},
+       ZQ_OK},
       {"StretchBltBitsPastTheRecord",
-       [](EmfBuilder& e) { e.RawBytes(PatchedRecord(StretchBltCopy, 92, 0xFFFFFFF0u), 1); }, ZQ_ERR_INTERNAL},
+       [](EmfBuilder& e) { e.RawBytes(PatchedRecord(StretchBltCopy, 92, 0xFFFFFFF0u), 1); }, ZQ_OK},
       {"SignatureTextsPastTheComment",
        [](EmfBuilder& e) {
          e.Comment(ZQ_COMMENT_SIGNATURE_START, ByteWriter().Zeros(20).U32(0x7FFFFFF0).U32(0x7FFFFFF0).Take());

@@ -48,18 +48,17 @@ std::vector<uint8_t> Format4(const std::vector<Segment>& segments) {
   return t.bytes();
 }
 
-const std::vector<Segment> kSegments = {
-    {0x20, 0x20, static_cast<uint16_t>(-29), {}},  // U+0020 to glyph 3
-    {0x41, 0x43, 5, {10, 0, 12}},
-    {0xFFF0, 0xFFF0, 0x20, {}},                   // wraps to glyph 0x10
-    {0xFFFF, 0xFFFF, 1, {}}};
+const std::vector<Segment> kSegments = {{0x20, 0x20, static_cast<uint16_t>(-29), {}},  // U+0020 to glyph 3
+                                        {0x41, 0x43, 5, {10, 0, 12}},
+                                        {0xFFF0, 0xFFF0, 0x20, {}},  // wraps to glyph 0x10
+                                        {0xFFFF, 0xFFFF, 1, {}}};
 
 TEST(CmapFormat4, LooksUpDeltasAndGlyphArrays) {
   CmapFormat4 map;
   const auto bytes = Format4(kSegments);
   ASSERT_TRUE(map.Load(Span(bytes)));
-  const std::pair<uint32_t, uint16_t> cases[] = {{0x20, 3},    {0x41, 15}, {0x42, 0},  {0x43, 17},   {0x44, 0},
-                                                 {0x1F, 0},    {0xFFF0, 0x10}, {0xFFFF, 0}, {0x10000, 0}};
+  const std::pair<uint32_t, uint16_t> cases[] = {{0x20, 3}, {0x41, 15},     {0x42, 0},   {0x43, 17},  {0x44, 0},
+                                                 {0x1F, 0}, {0xFFF0, 0x10}, {0xFFFF, 0}, {0x10000, 0}};
   for (const auto& [code, glyph] : cases) EXPECT_EQ(map.Lookup(code), glyph) << std::hex << code;
 }
 
@@ -77,10 +76,8 @@ TEST(CmapFormat4, RefusesWhatDoesNotFit) {
     return b.bytes();
   };
   const Case cases[] = {
-      {"LongerThanAvailable", good, good.size() - 1},
-      {"ThirteenBytes", good, 13},
-      {"LengthBelowHeader", patched(2, 10), good.size()},
-      {"SegmentsPastLength", patched(6, 0x7FFE), good.size()},
+      {"LongerThanAvailable", good, good.size() - 1},     {"ThirteenBytes", good, 13},
+      {"LengthBelowHeader", patched(2, 10), good.size()}, {"SegmentsPastLength", patched(6, 0x7FFE), good.size()},
       {"NoSegments", patched(6, 0), good.size()},
   };
   for (const Case& c : cases) {
@@ -111,11 +108,12 @@ std::vector<uint8_t> Format12(const std::vector<std::array<uint32_t, 3>>& groups
 
 TEST(CmapFormat12, SearchesItsGroups) {
   CmapFormat12 map;
-  const auto bytes = Format12({{0x41, 0x43, 10}, {0x100, 0x100, 30}, {0x1F600, 0x1F601, 20}, {0x20000, 0x20001, 0xFFFF}});
+  const auto bytes =
+      Format12({{0x41, 0x43, 10}, {0x100, 0x100, 30}, {0x1F600, 0x1F601, 20}, {0x20000, 0x20001, 0xFFFF}});
   ASSERT_TRUE(map.Load(Span(bytes)));
-  const std::pair<uint32_t, uint16_t> cases[] = {{0x40, 0},     {0x41, 10},    {0x43, 12},     {0x44, 0},
-                                                 {0x100, 30},   {0x1F601, 21}, {0x1F602, 0},   {0x20000, 0xFFFF},
-                                                 {0x20001, 0}};  // past glyph 0xFFFF
+  const std::pair<uint32_t, uint16_t> cases[] = {{0x40, 0},    {0x41, 10},        {0x43, 12},
+                                                 {0x44, 0},    {0x100, 30},       {0x1F601, 21},
+                                                 {0x1F602, 0}, {0x20000, 0xFFFF}, {0x20001, 0}};  // past glyph 0xFFFF
   for (const auto& [code, glyph] : cases) EXPECT_EQ(map.Lookup(code), glyph) << std::hex << code;
 }
 
@@ -140,8 +138,8 @@ BeBytes Format14() {
   BeBytes t;
   t.U16(14).U32(0).U32(2);
   const uint32_t records = 10 + 2 * 11;
-  const uint32_t defaultFe00 = records;               // 4 + 4
-  const uint32_t nonDefaultFe00 = defaultFe00 + 8;    // 4 + 5
+  const uint32_t defaultFe00 = records;                // 4 + 4
+  const uint32_t nonDefaultFe00 = defaultFe00 + 8;     // 4 + 5
   const uint32_t nonDefaultFe01 = nonDefaultFe00 + 9;  // 4 + 5
   t.U24(0xFE00).U32(defaultFe00).U32(nonDefaultFe00);
   t.U24(0xFE01).U32(0).U32(nonDefaultFe01);
@@ -164,8 +162,8 @@ TEST(CmapFormat14, FindsDefaultAndNonDefaultSequences) {
     uint16_t glyph;
   };
   const Case cases[] = {{0x2295, 0xFE00, Variation::kDefault, 0}, {0x2296, 0xFE00, Variation::kGlyph, 7},
-                        {0x41, 0xFE01, Variation::kGlyph, 9},      {0x41, 0xFE00, Variation::kNone, 0},
-                        {0x2295, 0xFE01, Variation::kNone, 0},     {0x41, 0xFE02, Variation::kNone, 0}};
+                        {0x41, 0xFE01, Variation::kGlyph, 9},     {0x41, 0xFE00, Variation::kNone, 0},
+                        {0x2295, 0xFE01, Variation::kNone, 0},    {0x41, 0xFE02, Variation::kNone, 0}};
   for (const Case& c : cases) {
     const Variation v = map.Lookup(c.base, c.selector);
     EXPECT_EQ(v.kind, c.kind) << std::hex << c.base << " " << c.selector;
@@ -178,8 +176,10 @@ TEST(CmapFormat14, RejectsDescendingSelectorsAndBadCounts) {
   auto with = [&](size_t at, uint32_t value, int width) {
     BeBytes b;
     b.Append(good.bytes());
-    if (width == 4) b.PutU32At(at, value);
-    else b.PutU16At(at + 1, value);  // low 16 bits of a 24-bit selector
+    if (width == 4)
+      b.PutU32At(at, value);
+    else
+      b.PutU16At(at + 1, value);  // low 16 bits of a 24-bit selector
     return b;
   };
   CmapFormat14 map;
@@ -260,7 +260,8 @@ class CmapTableTest : public ::testing::Test {
   PdfFont font_;
 };
 
-const std::vector<uint8_t> kFormat4 = Format4({{0x41, 0x42, static_cast<uint16_t>(-0x41 + 20), {}}, {0xFFFF, 0xFFFF, 1, {}}});
+const std::vector<uint8_t> kFormat4 =
+    Format4({{0x41, 0x42, static_cast<uint16_t>(-0x41 + 20), {}}, {0xFFFF, 0xFFFF, 1, {}}});
 
 TEST_F(CmapTableTest, TakesFormat12BeforeFormat4) {
   Parse(CmapTable({{3, 1, kFormat4}, {3, 10, Format12({{0x41, 0x41, 50}, {0x1F600, 0x1F600, 60}})}}));
@@ -298,8 +299,8 @@ TEST_F(CmapTableTest, GlyphIdsBeyondTheGlyphCountAreZero) {
 TEST_F(CmapTableTest, SkipsSubtablesOutsideTheTableAndKeepsALaterGoodOne) {
   BeBytes table;
   table.U16(0).U16(4);
-  table.U16(3).U16(1).U32(0x7FFFFFF0);  // past the table
-  table.U16(3).U16(1).U32(4);           // inside the records
+  table.U16(3).U16(1).U32(0x7FFFFFF0);                                        // past the table
+  table.U16(3).U16(1).U32(4);                                                 // inside the records
   table.U16(3).U16(10).U32(36 + static_cast<uint32_t>(kFormat4.size()) - 2);  // 6 bytes do not fit
   table.U16(3).U16(1).U32(36);
   table.Append(kFormat4);

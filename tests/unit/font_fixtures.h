@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,7 +81,8 @@ inline LOGFONTW MakeLogFont(const std::u16string& face, LONG height = -1000, LON
 // The tag of GetFontData: the four bytes of the file as a little-endian DWORD.
 inline DWORD Tag(const char (&tag)[5]) {
   return static_cast<DWORD>(static_cast<uint8_t>(tag[0])) | static_cast<DWORD>(static_cast<uint8_t>(tag[1])) << 8 |
-         static_cast<DWORD>(static_cast<uint8_t>(tag[2])) << 16 | static_cast<DWORD>(static_cast<uint8_t>(tag[3])) << 24;
+         static_cast<DWORD>(static_cast<uint8_t>(tag[2])) << 16 |
+         static_cast<DWORD>(static_cast<uint8_t>(tag[3])) << 24;
 }
 
 // The screen's context with one font selected, both released at the end.
@@ -156,7 +156,8 @@ class BeBytes {
 };
 
 // A cmap table of (platform, encoding, subtable) in the given order.
-inline std::vector<uint8_t> CmapTable(const std::vector<std::tuple<uint16_t, uint16_t, std::vector<uint8_t>>>& subtables) {
+inline std::vector<uint8_t> CmapTable(
+    const std::vector<std::tuple<uint16_t, uint16_t, std::vector<uint8_t>>>& subtables) {
   BeBytes table;
   table.U16(0).U16(static_cast<uint32_t>(subtables.size()));
   uint32_t offset = 4 + 8 * static_cast<uint32_t>(subtables.size());

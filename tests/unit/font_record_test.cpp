@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <cstring>
+#include <deque>
 
 #include "core/pdf_exporter.h"
 #include "host/emf_font_records.h"
@@ -248,7 +248,8 @@ TEST_P(Embedding, DecidedFromTheLicenceAndTheOutlines) {
 INSTANTIATE_TEST_SUITE_P(Fonts, Embedding,
                          ::testing::Values(EmbeddingCase{"Installable", u"ZQ Test", true, true, false},
                                            EmbeddingCase{"Restricted", u"ZQ FsType 0002", false, false, false},
-                                           EmbeddingCase{"RestrictedNoSubsetting", u"ZQ FsType 0102", false, false, false},
+                                           EmbeddingCase{"RestrictedNoSubsetting", u"ZQ FsType 0102", false, false,
+                                                         false},
                                            EmbeddingCase{"BitmapOnly", u"ZQ FsType 0200", false, false, false},
                                            EmbeddingCase{"NoSubsetting", u"ZQ FsType 0100", true, false, false},
                                            EmbeddingCase{"RestrictedAndPreview", u"ZQ FsType 0006", true, true, false},
@@ -268,6 +269,24 @@ TEST_F(FontRecords, WidthsFromTheProgram) {
   EXPECT_EQ(font.CodeWidth(0x1F600), 1000);
   EXPECT_EQ(font.defaultWidth, 0);  // variable pitch
   EXPECT_EQ(font.naturalWidth, 550);
+}
+
+TEST_F(FontRecords, EveryCmapFormatOfTheFixture) {
+  Begin();
+  const PdfFont& font = Create(Face(u"ZQ Test"));
+  constexpr uint32_t kFormats =
+      FontProgramInfo::kCmapFormat4 | FontProgramInfo::kCmapFormat12 | FontProgramInfo::kCmapFormat14;
+  EXPECT_EQ(font.program.flags & kFormats, kFormats);
+  EXPECT_TRUE(font.program.flags & FontProgramInfo::kSupplementary);
+  // Glyph order: .notdef, space, A, B, C, acute, Aacute, Aacutedbl,
+  // circleplus, circleplus.alt, smile.
+  EXPECT_EQ(font.GlyphForCode(0x41), 2);
+  EXPECT_EQ(font.GlyphForCode(0x1EA0), 7);
+  EXPECT_EQ(font.GlyphForCode(0x1F600), 10);
+  EXPECT_EQ(font.GlyphForVariation(0x2295, 0xFE00), 9);
+  EXPECT_EQ(font.GlyphForVariation(0x2295, 0xFE01), 8);  // the default sequence
+  EXPECT_EQ(font.GlyphForVariation(0x41, 0xFE00), 0);
+  EXPECT_EQ(font.program.numGlyphs, 11u);
 }
 
 TEST_F(FontRecords, MonospacedFontHasOneWidth) {
@@ -327,15 +346,15 @@ TEST_P(MalformedFonts, FallBackSafely) {
 using P = FontProgramInfo;
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, MalformedFonts,
-    ::testing::Values(MalformedCase{"Format4SegmentsPastItsLength", u"ZQ Bad Cmap4", P::kEmbed, P::kUsable | P::kCmapFormat4},
-                      MalformedCase{"Format12GroupsPastItsLength", u"ZQ Bad Cmap12", P::kUsable | P::kCmapFormat4,
-                                    P::kCmapFormat12},
-                      MalformedCase{"Format14Descending", u"ZQ Bad Cmap14", P::kUsable | P::kCmapFormat4, P::kCmapFormat14},
-                      MalformedCase{"SubtableOutsideTheTable", u"ZQ Bad Subtable", P::kUsable | P::kCmapFormat4, 0},
-                      MalformedCase{"HmtxShorterThanItsMetrics", u"ZQ Bad Hmtx", P::kEmbed, P::kUsable},
-                      MalformedCase{"LocaPastGlyf", u"ZQ Bad Loca", P::kUsable | P::kEmbed, P::kSubset},
-                      MalformedCase{"TableBeyondTheFile", u"ZQ Bad Directory", P::kUsable | P::kEmbed | P::kSubset, 0},
-                      MalformedCase{"NoOs2", u"ZQ No OS2", P::kEmbed, P::kUsable}),
+    ::testing::Values(
+        MalformedCase{"Format4SegmentsPastItsLength", u"ZQ Bad Cmap4", P::kEmbed, P::kUsable | P::kCmapFormat4},
+        MalformedCase{"Format12GroupsPastItsLength", u"ZQ Bad Cmap12", P::kUsable | P::kCmapFormat4, P::kCmapFormat12},
+        MalformedCase{"Format14Descending", u"ZQ Bad Cmap14", P::kUsable | P::kCmapFormat4, P::kCmapFormat14},
+        MalformedCase{"SubtableOutsideTheTable", u"ZQ Bad Subtable", P::kUsable | P::kCmapFormat4, 0},
+        MalformedCase{"HmtxShorterThanItsMetrics", u"ZQ Bad Hmtx", P::kEmbed, P::kUsable},
+        MalformedCase{"LocaPastGlyf", u"ZQ Bad Loca", P::kUsable | P::kEmbed, P::kSubset},
+        MalformedCase{"TableBeyondTheFile", u"ZQ Bad Directory", P::kUsable | P::kEmbed | P::kSubset, 0},
+        MalformedCase{"NoOs2", u"ZQ No OS2", P::kEmbed, P::kUsable}),
     zq::test::CaseLabel());
 
 TEST_F(FontRecords, GlyphIdsBeyondTheFontMapToZero) {

@@ -97,7 +97,13 @@ TEST(Os2, StoresItsValuesAndTheSymbolCodePage) {
 
 BeBytes Head(uint16_t unitsPerEm, uint16_t locFormat) {
   BeBytes t;
-  t.Zeros(18).U16(unitsPerEm).Zeros(16).U16(static_cast<uint16_t>(-100)).U16(static_cast<uint16_t>(-200)).U16(900).U16(800);
+  t.Zeros(18)
+      .U16(unitsPerEm)
+      .Zeros(16)
+      .U16(static_cast<uint16_t>(-100))
+      .U16(static_cast<uint16_t>(-200))
+      .U16(900)
+      .U16(800);
   t.Zeros(50 - t.size()).U16(locFormat).U16(0);
   return t;
 }
@@ -215,7 +221,8 @@ TEST(WidthRanges, JoinNeighboursOfEqualWidth) {
   advances[15] = 700;
   font.ParseHmtx(Span(Hmtx(advances, 20).bytes()));
   for (uint32_t g : {10u, 12u, 11u, 15u, 14u, 3u, 16u}) font.GlyphWidth(g);
-  const std::vector<std::array<int32_t, 3>> expected = {{3, 3, 500}, {10, 12, 500}, {14, 14, 500}, {15, 15, 700}, {16, 16, 500}};
+  const std::vector<std::array<int32_t, 3>> expected = {
+      {3, 3, 500}, {10, 12, 500}, {14, 14, 500}, {15, 15, 700}, {16, 16, 500}};
   ASSERT_EQ(font.widthRanges.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(font.widthRanges[i].first, expected[i][0]);
@@ -230,7 +237,8 @@ TEST(WidthRanges, JoinNeighboursOfEqualWidth) {
 }
 
 // A name table: records of (platform, encoding, name id, bytes).
-std::vector<uint8_t> NameTable(const std::vector<std::tuple<uint16_t, uint16_t, uint16_t, std::vector<uint8_t>>>& records) {
+std::vector<uint8_t> NameTable(
+    const std::vector<std::tuple<uint16_t, uint16_t, uint16_t, std::vector<uint8_t>>>& records) {
   BeBytes t;
   const auto count = static_cast<uint32_t>(records.size());
   t.U16(0).U16(count).U16(6 + 12 * count);

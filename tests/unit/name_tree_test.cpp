@@ -14,16 +14,15 @@ namespace {
 
 using zq::test::PdfModel;
 
-std::u16string Key(size_t i) {
-  char text[8];
-  std::snprintf(text, sizeof text, "k%04zu", i);
-  return std::u16string(text, text + 5);
-}
-
 std::string KeyText(size_t i) {
-  char text[8];
+  char text[24];
   std::snprintf(text, sizeof text, "k%04zu", i);
   return text;
+}
+
+std::u16string Key(size_t i) {
+  const std::string text = KeyText(i);
+  return std::u16string(text.begin(), text.end());
 }
 
 // The tree's shape: "{first..last}" for /Limits, "N<count>" for a leaf's

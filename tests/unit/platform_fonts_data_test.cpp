@@ -36,8 +36,8 @@ TEST(FontData, TablesAreTheBytesOfTheFile) {
 struct ReadCase {
   const char* label;
   DWORD offset;
-  DWORD size;     // requested; 0 asks for the size
-  DWORD answer;   // expected answer, GDI_ERROR or the bytes copied
+  DWORD size;    // requested; 0 asks for the size
+  DWORD answer;  // expected answer, GDI_ERROR or the bytes copied
 };
 
 class HeadReads : public ::testing::TestWithParam<ReadCase> {};
@@ -60,9 +60,8 @@ TEST_P(HeadReads, CopyAtMostWhatIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, HeadReads,
                          ::testing::Values(ReadCase{"SizeQuery", 0, 0, 54}, ReadCase{"Whole", 0, 54, 54},
-                                           ReadCase{"MoreThanTheTable", 0, 100, 54},
-                                           ReadCase{"FromInside", 50, 100, 4}, ReadCase{"SizeFromInside", 50, 0, 4},
-                                           ReadCase{"AtTheEnd", 54, 10, 0},
+                                           ReadCase{"MoreThanTheTable", 0, 100, 54}, ReadCase{"FromInside", 50, 100, 4},
+                                           ReadCase{"SizeFromInside", 50, 0, 4}, ReadCase{"AtTheEnd", 54, 10, 0},
                                            ReadCase{"PastTheEnd", 55, 10, GDI_ERROR},
                                            ReadCase{"FarPastTheEnd", 0xFFFFFFF0u, 10, GDI_ERROR}),
                          zq::test::CaseLabel());

@@ -18,7 +18,7 @@ struct MatchCase {
   bool italic;
   BYTE charset;
   BYTE pitchAndFamily;
-  std::string file;  // the whole file GetFontData(0) must answer
+  std::string file;         // the whole file GetFontData(0) must answer
   std::u16string reported;  // GetTextFaceW
 };
 
@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faces, FaceMatching,
     ::testing::Values(
         MatchCase{"Fixture", u"ZQ Test", FW_NORMAL, false, DEFAULT_CHARSET, 0, FixtureFont("zq-test.ttf"), u"ZQ Test"},
-        MatchCase{"CaseDoesNotMatter", u"zq test", FW_NORMAL, false, DEFAULT_CHARSET, 0,
-                  FixtureFont("zq-test.ttf"), u"ZQ Test"},
+        MatchCase{"CaseDoesNotMatter", u"zq test", FW_NORMAL, false, DEFAULT_CHARSET, 0, FixtureFont("zq-test.ttf"),
+                  u"ZQ Test"},
         MatchCase{"Cff", u"ZQ CFF", FW_NORMAL, false, DEFAULT_CHARSET, 0, FixtureFont("zq-cff.otf"), u"ZQ CFF"},
         MatchCase{"CollectionMember", u"ZQ Coll Two", FW_BOLD, false, DEFAULT_CHARSET, 0,
                   FixtureFont("zq-collection.ttc"), u"ZQ Coll Two"},
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kDejaVu + "DejaVuSerif.ttf", u"DejaVu Serif"},
         MatchCase{"UnknownChinese", u"No Such Face", FW_NORMAL, false, GB2312_CHARSET, 0,
                   "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", u"WenQuanYi Zen Hei"},
-        MatchCase{"BoldOfFixtureWithoutBold", u"ZQ Test", FW_BOLD, true, DEFAULT_CHARSET, 0,
-                  FixtureFont("zq-test.ttf"), u"ZQ Test"}),
+        MatchCase{"BoldOfFixtureWithoutBold", u"ZQ Test", FW_BOLD, true, DEFAULT_CHARSET, 0, FixtureFont("zq-test.ttf"),
+                  u"ZQ Test"}),
     zq::test::CaseLabel());
 
 TEST(FaceMatching, ReportsAtMostThirtyOneCharacters) {

@@ -125,15 +125,15 @@ TEST_P(PitchAndOutlines, AreReportedAsTheSystemDoes) {
   EXPECT_EQ(GetTextCharset(selected.dc()), c.charset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, PitchAndOutlines,
-    ::testing::Values(PitchCase{"VariableTrueType", u"ZQ Test", TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE,
-                                ANSI_CHARSET},
-                      PitchCase{"MonospacedTrueType", u"ZQ Mono", TMPF_VECTOR | TMPF_TRUETYPE, ANSI_CHARSET},
-                      PitchCase{"Cff", u"ZQ CFF", TMPF_FIXED_PITCH | TMPF_VECTOR, ANSI_CHARSET},
-                      PitchCase{"Symbol", u"ZQ Symbol", TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE,
-                                SYMBOL_CHARSET}),
-    zq::test::CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Fonts, PitchAndOutlines,
+                         ::testing::Values(PitchCase{"VariableTrueType", u"ZQ Test",
+                                                     TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE, ANSI_CHARSET},
+                                           PitchCase{"MonospacedTrueType", u"ZQ Mono", TMPF_VECTOR | TMPF_TRUETYPE,
+                                                     ANSI_CHARSET},
+                                           PitchCase{"Cff", u"ZQ CFF", TMPF_FIXED_PITCH | TMPF_VECTOR, ANSI_CHARSET},
+                                           PitchCase{"Symbol", u"ZQ Symbol",
+                                                     TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE, SYMBOL_CHARSET}),
+                         zq::test::CaseLabel());
 
 TEST(FontMetrics, RequestedCharsetStaysOnlyWhenTheFaceCoversIt) {
   SelectedFontDc chinese(MakeLogFont(u"WenQuanYi Zen Hei", -1000, FW_NORMAL, false, GB2312_CHARSET));

@@ -77,24 +77,22 @@ struct CharsetCase {
 };
 
 TEST(CharsetInfo, TranslatesCharsetsCodePagesAndSignatures) {
-  const CharsetCase cases[] = {{ANSI_CHARSET, 1252, 0},        {EASTEUROPE_CHARSET, 1250, 1},
-                               {RUSSIAN_CHARSET, 1251, 2},     {GREEK_CHARSET, 1253, 3},
-                               {TURKISH_CHARSET, 1254, 4},     {HEBREW_CHARSET, 1255, 5},
-                               {ARABIC_CHARSET, 1256, 6},      {BALTIC_CHARSET, 1257, 7},
-                               {VIETNAMESE_CHARSET, 1258, 8},  {THAI_CHARSET, 874, 16},
-                               {SHIFTJIS_CHARSET, 932, 17},    {GB2312_CHARSET, 936, 18},
-                               {HANGUL_CHARSET, 949, 19},      {CHINESEBIG5_CHARSET, 950, 20},
-                               {JOHAB_CHARSET, 1361, 21},      {SYMBOL_CHARSET, 42, 31}};
+  const CharsetCase cases[] = {{ANSI_CHARSET, 1252, 0},   {EASTEUROPE_CHARSET, 1250, 1},  {RUSSIAN_CHARSET, 1251, 2},
+                               {GREEK_CHARSET, 1253, 3},  {TURKISH_CHARSET, 1254, 4},     {HEBREW_CHARSET, 1255, 5},
+                               {ARABIC_CHARSET, 1256, 6}, {BALTIC_CHARSET, 1257, 7},      {VIETNAMESE_CHARSET, 1258, 8},
+                               {THAI_CHARSET, 874, 16},   {SHIFTJIS_CHARSET, 932, 17},    {GB2312_CHARSET, 936, 18},
+                               {HANGUL_CHARSET, 949, 19}, {CHINESEBIG5_CHARSET, 950, 20}, {JOHAB_CHARSET, 1361, 21},
+                               {SYMBOL_CHARSET, 42, 31}};
   for (const CharsetCase& c : cases) {
     CHARSETINFO info{};
-    ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(c.charset)), &info,
-                                     TCI_SRCCHARSET))
+    ASSERT_TRUE(
+        TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(c.charset)), &info, TCI_SRCCHARSET))
         << c.charset;
     EXPECT_EQ(info.ciACP, c.codePage);
     EXPECT_EQ(info.fs.fsCsb[0], 1u << c.signatureBit);
     CHARSETINFO back{};
-    ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(c.codePage)), &back,
-                                     TCI_SRCCODEPAGE));
+    ASSERT_TRUE(
+        TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(c.codePage)), &back, TCI_SRCCODEPAGE));
     EXPECT_EQ(back.ciCharset, c.charset);
     DWORD signature[2] = {1u << c.signatureBit, 0};
     CHARSETINFO fromSignature{};

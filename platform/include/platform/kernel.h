@@ -176,6 +176,21 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideC
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int byteCount, WCHAR* out,
                         int outCount);
 
+// What is known of a code page: the ANSI code page (1252), which pages the
+// conversions support, their longest character and their lead bytes (none
+// of the supported pages has any).
+#define MAX_LEADBYTES 12
+#define MAX_DEFAULTCHAR 2
+typedef struct _cpinfo {
+  UINT MaxCharSize;
+  BYTE DefaultChar[MAX_DEFAULTCHAR];
+  BYTE LeadByte[MAX_LEADBYTES];
+} CPINFO;
+UINT GetACP(void);
+BOOL IsValidCodePage(UINT codePage);
+BOOL GetCPInfo(UINT codePage, CPINFO* info);
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte);
+
 // ---- Integer helpers ------------------------------------------------------------
 // (a × b) / c with a 64-bit intermediate, rounded half away from zero;
 // -1 when c is 0 or the result does not fit 32 bits.
