@@ -1,9 +1,12 @@
 #include "host/sample_document.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/emf_builder.h"
+#include "host/emf_font_records.h"
 
 namespace zq::host {
 namespace {
@@ -53,6 +56,37 @@ void TextLine(EmfBuilder& emf, int32_t x, int32_t y, std::u16string_view text) {
   emf.SaveDc().SetBkMode(kTransparent).SetTextColor(0x000000);
   emf.CreateFont(9, LogFont{}).SelectObject(9).ExtTextOutW(x, y, text);
   emf.RestoreDc().DeleteObject(9);
+}
+
+// A line of text in a font of its own (handle 10), in the given colour.
+void StyledLine(EmfBuilder& emf, const LogicalFont& font, COLORREF colour, int32_t x, int32_t y,
+                std::u16string_view text) {
+  emf.SaveDc().SetBkMode(kTransparent).SetTextColor(colour);
+  emf.Record(emr::kExtCreateFontIndirectW, FontRecordBody(10, font)).SelectObject(10).ExtTextOutW(x, y, text);
+  emf.RestoreDc().DeleteObject(10);
+}
+
+LogicalFont Styled(std::u16string face, int32_t height, int32_t weight = 400, bool italic = false) {
+  LogicalFont font;
+  font.face = std::move(face);
+  font.height = height;
+  font.weight = weight;
+  font.italic = italic;
+  return font;
+}
+
+// Text in several faces, sizes and styles inside the frame.
+void TextSamples(EmfBuilder& emf) {
+  StyledLine(emf, Styled(u"Arial", -240), 0x000000, 2520, 6300, u"Sans, 12 points, regular");
+  StyledLine(emf, Styled(u"Times New Roman", -320, 400, true), kNavy, 2520, 6840, u"Serif, 16 points, italic");
+  StyledLine(emf, Styled(u"Courier New", -200, 700), kRed, 2520, 7300, u"Mono, 10 points, bold");
+  LogicalFont marked = Styled(u"Arial", -280);
+  marked.underline = true;
+  StyledLine(emf, marked, 0x000000, 2520, 8900, u"Underlined text");
+  marked.underline = false;
+  marked.strikeOut = true;
+  StyledLine(emf, marked, 0x000000, 6480, 8900, u"Struck-out text");
+  StyledLine(emf, Styled(u"DejaVu Sans", -240), kTeal, 2520, 9600, u"Accents and symbols: \u00e9\u00e8\u00fc \u20ac \u2192 \u03a9");
 }
 
 // The linked text of a hyperlink: the link comments around its text.
@@ -108,6 +142,8 @@ void FirstPage(EmfBuilder& emf) {
   emf.CreateBrush(2, kSolid, kRed).SelectObject(2).CreateDibPatternBrush(3, HalfPattern()).SelectObject(3);
   emf.BitBlt({1800, 7560, 11520, 8280}, rop::kDestAndPattern, RECT{1800, 7560, 11520, 8280});
   emf.SelectStockObject(4).DeleteObject(2).DeleteObject(3);
+  StyledLine(emf, Styled(u"Times New Roman", -480, 700), 0xFFFFFF, 720, 1000, u"zq_pdf sample document");
+  TextSamples(emf);
   // The table of contents jumps to the headings of the other pages; below
   // it, a link to a web page.
   Heading(emf, u"Contents", 2160, 10800);

@@ -119,3 +119,30 @@ TEST(TextPlacement, TwoExportsWithTheFixedClockAreIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextInLinks, TheLinkRectangleCoversTheDrawnText) {
+  const EmfBuilder emf = Page([](EmfBuilder& e) {
+    UseFont(e, 1, text_test::Font(u"Liberation Mono", -200));
+    e.LinkStart(1, u"https://example.com/");
+    e.ExtTextOutW(1440, 2880, u"link");  // 4 advances of 6 points from 72 points
+    e.LinkEnd();
+  });
+  const auto settings = page_test::PlainSettings();
+  const auto exported = page_test::Export(emf, &settings);
+  ASSERT_EQ(exported.status, ZQ_OK);
+  page_test::ExpectSound(exported.pdf, "text-link");
+  std::smatch rect;
+  ASSERT_TRUE(std::regex_search(exported.pdf, rect, std::regex(R"(/Rect\s*\[\s*([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+))")))
+      << "no link annotation";
+  EXPECT_NEAR(std::stod(rect[1].str()), 72, 0.5);
+  EXPECT_NEAR(std::stod(rect[3].str()), 96, 0.5);
+  // From below the baseline (697.85 points up) to above the letters.
+  const double low = std::min(std::stod(rect[2].str()), std::stod(rect[4].str()));
+  const double high = std::max(std::stod(rect[2].str()), std::stod(rect[4].str()));
+  EXPECT_LT(low, 697.85);
+  EXPECT_GT(high, 697.85 + 7);
+}
+
+}  // namespace

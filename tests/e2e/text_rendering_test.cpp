@@ -85,6 +85,17 @@ Raster Letter(const std::string& stem, int32_t weight, bool italic) {
   });
 }
 
+// The summed darkness (255 − each channel) of a region.
+long Ink(const Raster& r, int left, int top, int right, int bottom) {
+  long ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t rgb = r.At(x, y);
+      ink += 765 - static_cast<long>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF));
+    }
+  return ink;
+}
+
 int RightmostDark(const Raster& r, int row) {
   for (int x = 300; x >= 0; --x)
     if (Dark(r.At(x, row))) return x;
@@ -97,7 +108,8 @@ TEST(TextRendering, SyntheticBoldIsHeavierAndSyntheticItalicLeans) {
   const Raster italic = Letter("text-italic", 400, true);
   const int area = DarkIn(regular, 0, 100, 300, 230);
   ASSERT_GT(area, 1000);
-  EXPECT_GT(DarkIn(bold, 0, 100, 300, 230), area + 50);
+  // The outline is stroked with a tenth of a point in the text colour.
+  EXPECT_GT(Ink(bold, 0, 100, 300, 230), Ink(regular, 0, 100, 300, 230) + 1000);
   // The box's right edge: upright in the regular face, further right at the
   // top than at the bottom in the italic one (tan 20 degrees of the height).
   EXPECT_NEAR(RightmostDark(regular, 170), RightmostDark(regular, 212), 1);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "page/relative_targets.h"
-#include "support/text_encoding.h"
 #include "tests/unit/exporter_fixture.h"
 #include "host/settings_builder.h"
 
