@@ -87,6 +87,15 @@ void TextSamples(EmfBuilder& emf) {
   marked.strikeOut = true;
   StyledLine(emf, marked, 0x000000, 6480, 8900, u"Struck-out text");
   StyledLine(emf, Styled(u"DejaVu Sans", -240), kTeal, 2520, 9600, u"Accents and symbols: \u00e9\u00e8\u00fc \u20ac \u2192 \u03a9");
+  // A right-to-left paragraph (Hebrew: "a paragraph from right to left"),
+  // ending at the frame's right margin.
+  const std::u16string rtl = u"\u05E4\u05E1\u05E7\u05D4 \u05DE\u05D9\u05DE\u05D9\u05DF \u05DC\u05E9\u05DE\u05D0\u05DC";
+  const std::vector<int32_t> rtlAdvances(rtl.size(), 150);
+  const auto rtlWidth = static_cast<int32_t>(rtl.size()) * 150;
+  emf.SaveDc().SetBkMode(kTransparent).SetTextColor(kNavy);
+  emf.Record(emr::kExtCreateFontIndirectW, FontRecordBody(10, Styled(u"DejaVu Sans", -280))).SelectObject(10);
+  emf.ExtTextOutW(10800 - rtlWidth, 8100, rtl, rtlAdvances, 0x80 /* ETO_RTLREADING */, RECT{});
+  emf.RestoreDc().DeleteObject(10);
 }
 
 // The linked text of a hyperlink: the link comments around its text.
@@ -156,6 +165,27 @@ void FirstPage(EmfBuilder& emf) {
   emf.PageEnd();
 }
 
+// A small form: a text field with a value and a check box that is checked,
+// each drawn as the host draws fields (its text inside the field brackets).
+void SmallForm(EmfBuilder& emf, int32_t x, int32_t y) {
+  FormFieldComment name;
+  name.type = 16;
+  name.rect = {x, y, x + 4320, y + 360};
+  name.name = u"name";
+  emf.FieldStart(name);
+  TextLine(emf, x + 40, y + 280, u"Ada Lovelace");
+  emf.FieldEnd();
+
+  FormFieldComment agree;
+  agree.type = 14;
+  agree.rect = {x + 4600, y, x + 4960, y + 360};
+  agree.name = u"agree";
+  agree.data = {'X', 0, 'O', 0};  // the checked and the unchecked glyph
+  emf.FieldStart(agree);
+  TextLine(emf, x + 4640, y + 280, u"X");
+  emf.FieldEnd();
+}
+
 void SecondPage(EmfBuilder& emf) {
   emf.PageStart(0, 0, kLetterWidth, kLetterHeight);
   Heading(emf, u"Bar chart", 1440, 1440);
@@ -167,6 +197,7 @@ void SecondPage(EmfBuilder& emf) {
     ColourBox(emf, 1, colours[i], {left, 12960 - 1800 * (i + 1), left + 1440, 12960});
   }
   emf.BitBlt({1080, 12960, 11160, 13000}, rop::kBlackness);  // the axis
+  SmallForm(emf, 1440, 13400);
   emf.PageEnd();
 }
 

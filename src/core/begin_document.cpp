@@ -41,7 +41,7 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 
 void PdfExporter::BeginDocument() {
   ComputeIdentifiers();
-  // Script properties are loaded by the complex-script shaper.
+  LoadScriptProperties();
 
   // An unreadable record is not an error: the export runs with the defaults.
   if (settings_ && !IsReadableRange(settings_->data(), ExportSettings::kMinSize)) settings_.reset();
@@ -187,6 +187,7 @@ void PdfExporter::AllocateBuffers() {
   offsets_.reserve(100);
   offsets_.assign(1, 0);
   fonts_.reserve(20);
+  shaper_.ReserveScriptItems(8);
 }
 
 void PdfExporter::WriteHeaderObjects() {

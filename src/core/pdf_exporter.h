@@ -17,6 +17,7 @@
 #include "page/text_drawing.h"
 #include "document/document_objects.h"
 #include "page/emf_record.h"
+#include "page/form_field_state.h"
 #include "page/hyperlinks.h"
 #include "page/image_entry.h"
 #include "page/image_lookup.h"
@@ -268,14 +269,32 @@ class PdfExporter {
   void DrawTextA(uint8_t* record);
   void DrawText(uint8_t* record);
   void PlaceBitmap(uint8_t* record);
-  void BeginFormField(const uint8_t* data, uint32_t size);
-  void EndFormField(bool force);
   void WritePendingImages();
   void WriteSignatureFieldWidget(SignatureFieldRecord& record);
   void WriteSignatureObjects();
   void PrepareSignature(bool useGiven, const std::u16string& server);
   void FinishSignature();
   void ReleaseSignatureResources();
+
+  // ---- Form fields (src/page/form_field_*): regions the host marks as
+  // fields are captured with their text and written as AcroForm fields ----
+  void BeginFormField(const uint8_t* data, uint32_t size);
+  void EndFormField(bool force);
+  // Text drawing inside a field: the font record the run uses.
+  const uint8_t* FieldTextPosition(const int32_t* point, const uint8_t* fontRecord);
+  void CaptureCheckBoxGlyph();
+  void CaptureFieldText(PdfFont& font);
+  // Widens a check box or choice to its content; the selected item or -1.
+  int32_t MeasureField(const LOGFONTW& font, bool onlyListed);
+  void WriteFormField();
+  uint32_t WriteCheckBoxAppearance(uint32_t resource, int32_t size, int32_t scaling, uint32_t code);
+  uint32_t WriteFieldAppearance(const std::string& da, bool winAnsiText);
+  uint32_t WriteDateActions();
+  // Saved states popped inside a field (saved_states.cpp reports them).
+  void NoteFieldStateLevel() {
+    if (engine_.stack.size() < field_.lowestLevels) field_.lowestLevels = engine_.stack.size();
+  }
+  FormFieldState field_;
 
   // ---- Hyperlinks and named destinations (src/page/hyperlink*,
   // link_annotations.cpp, named_destinations.cpp, relative_targets.cpp) ----
@@ -330,6 +349,12 @@ class PdfExporter {
   const ByteBuffer& scratch_buffer() const { return scratchBuffer_; }
   HDC reference_dc() const { return referenceDc_; }
   std::vector<PdfFont> fonts_;
+
+  // ---- Complex-script shaping (src/fonts/complex_shaping*): the shaping
+  // services' script-properties table, taken at the start of the export ----
+  void LoadScriptProperties();
+  const SCRIPT_PROPERTIES** scriptProperties_ = nullptr;
+  int scriptPropertyCount_ = 0;
 
   // ---- Font objects (src/fonts/font_objects*, font_descriptor*, cid_set*,
   // tounicode*): programs, descriptors, widths, ToUnicode and CID sets at the

@@ -6,11 +6,6 @@
 #include "support/error.h"
 #include "support/host_memory.h"
 
-// Page content that other subsystems draw: links, named destinations and
-// form fields are skipped until they land.
-void PdfExporter::BeginFormField(const uint8_t*, uint32_t) {}
-void PdfExporter::EndFormField(bool) {}
-
 // Picture forms are not written yet: a page that placed a picture fails at
 // the document end, where its resources ask for the object.
 void PdfExporter::WritePictureForm(ImageEntry&) {}

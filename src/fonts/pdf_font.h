@@ -14,6 +14,7 @@
 #include "fonts/font_program_info.h"
 #include "fonts/subset_tag.h"
 #include "platform/fonts.h"
+#include "platform/shaping.h"
 
 class PdfExporter;
 class TextShaper;
@@ -142,6 +143,8 @@ class PdfFont {
   uint32_t BuildToUnicode(ByteBuffer& out) const;
   // Non-zero when a kashida glyph is known (kashida filled).
   uint32_t FindKashida();
+  // The exporter's script-properties table into *table; its count.
+  int GetScriptProperties(const SCRIPT_PROPERTIES*** table) const;
   // Makes `scratch` share the CFF program's bytes; their count.
   uint64_t CffProgramBytes(ByteBuffer& scratch) const;
 

@@ -4,9 +4,6 @@
 // displacements that keep the PDF glyph positions on the metafile's
 // advances. Records on the way what the font objects need: used codes,
 // width ranges, the glyph caches and the glyph-to-Unicode table.
-//
-// Complex-script shaping is not in the build yet: every run is mapped one
-// glyph per character through the cmap.
 #include "fonts/text_encoding_runs.h"
 
 #include <algorithm>
@@ -174,6 +171,12 @@ bool PdfFont::EncodeTextRun(TextShaper& shaper) {
         program.CacheGlyph(0x20, space);
         program.glyphToUnicode[space] = 0x20;
       }
+    }
+    if (!(flags & kUsedInText) && !symbol) FindKashida();
+    // Shaped glyphs come with their widths and displacements.
+    if (!symbol && !shaper.noShaping && shaper.Shape(*this, referenceDc)) {
+      shaper.resultKind = result;
+      return true;
     }
     for (uint32_t i = 0; i < n; ++i) {
       ShapedGlyph& glyph = glyphs[i];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fonts/complex_shaping.h"
 #include "platform/types.h"
 
 class PdfFont;
@@ -58,6 +59,11 @@ class TextShaper {
   void Resize(uint32_t count, uint32_t tail);
   bool EraseChars(uint32_t from, uint32_t to);
   void ReserveGlyphs(uint32_t n);
+  // Complex-script shaping (complex_shaping*): replaces the glyph records by
+  // the shaped glyphs of the font program; false when shaping fails.
+  bool Shape(PdfFont& font, HDC dc);
+  void ReserveScriptItems(uint32_t n);
+  void ReserveItemArrays(uint32_t n);
 
   // ---- The loaded run ----
   const uint8_t* fontRecord = nullptr;
@@ -80,6 +86,7 @@ class TextShaper {
   uint32_t codePage = 0;
   uint8_t rightToLeft = 0;
   uint8_t noShaping = 0;
+  ComplexShapingBuffers shaping;
 
  private:
   void RemoveChar(uint32_t index);

@@ -22,6 +22,8 @@ void PdfExporter::SaveState() {
 }
 
 void PdfExporter::WriteRestoreOperator() {
+  // Inside a form field the "Q" is thrown away with the field's content.
+  if (flags_ & ExporterFlags::kWritingFieldContent) NoteFieldStateLevel();
   AppendContent("Q\n");
   // "Q" brings back the fill colour of before the level: the one written
   // last inside it no longer holds.

@@ -68,6 +68,8 @@ void PdfExporter::DrawText(uint8_t* bytes) {
 
   // 4. The font: the record's own, whose substitute encodes when it names one.
   const uint8_t* fontRecord = engine_.state.font;
+  const int32_t reference[2] = {record.I32(kReferenceAt), record.I32(kReferenceAt + 4)};
+  if (inField) fontRecord = FieldTextPosition(reference, fontRecord);
   if (fontRecord == nullptr) return;
   const uint32_t index = Load32(fontRecord + kIhFontAt);
   if (index >= fonts_.size()) return;
@@ -83,6 +85,7 @@ void PdfExporter::DrawText(uint8_t* bytes) {
     return;
   }
   ShaperClear clear(shaper_);
+  if (inField) CaptureCheckBoxGlyph();
   const int32_t x = record.I32(kReferenceAt);
   const int32_t y = record.I32(kReferenceAt + 4);
   const int32_t em = shaper_.emSize;
@@ -116,9 +119,11 @@ void PdfExporter::DrawText(uint8_t* bytes) {
   }
   if (PageRecord* page = CurrentPage()) SortedCodeList::Insert(page->fonts, {pair.resource, pair.object});
 
-  // 11. Form field text is captured by the field, not drawn; field capture
-  // is not in the build yet.
-  if (inField) return;
+  // 11. Form field text is captured by the field, not drawn.
+  if (inField) {
+    CaptureFieldText(font);
+    return;
+  }
 
   // 12. The glyphs, in the text colour.
   const uint32_t textColour = engine_.state.textColour;

@@ -50,6 +50,9 @@ void PdfExporter::BeginTextObject(uint32_t fontResource, int32_t size, int32_t x
 
 void PdfExporter::EndTextObject() {
   if (flags_ & ExporterFlags::kTextObjectOpen) {
+    // A string still open (a glyph drawn at its own position ends the
+    // object mid-run) is closed before the array.
+    CloseTextString();
     AppendContent("] TJ\n");
     if (engine_.textStyle & kSyntheticBold) AppendContent("0 Tr\n");
     if (engine_.textStyle & kScaled) AppendContent("100 Tz\n");

@@ -191,6 +191,16 @@ BOOL IsValidCodePage(UINT codePage);
 BOOL GetCPInfo(UINT codePage, CPINFO* info);
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte);
 
+// ---- Locale ------------------------------------------------------------------
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+#define LOCALE_SYSTEM_DEFAULT 0x800u
+#define LOCALE_USER_DEFAULT 0x400u
+#define LOCALE_SSHORTDATE 0x1Fu
+// Only the short date pattern is known ("M/d/yyyy" unless a test set
+// another). With outCount 0 the units needed, with the terminator.
+int GetLocaleInfoW(LCID locale, LCTYPE type, WCHAR* out, int outCount);
+
 // ---- Integer helpers ------------------------------------------------------------
 // (a × b) / c with a 64-bit intermediate, rounded half away from zero;
 // -1 when c is 0 or the result does not fit 32 bits.

@@ -36,4 +36,7 @@ void ZqTestResetLibraries(void);
 // References held on the library through LoadLibraryW (0: not loaded).
 UINT ZqTestLibraryReferences(const char* library);
 
+// The short date pattern GetLocaleInfoW answers; null returns to "M/d/yyyy".
+void ZqTestSetShortDatePattern(const WCHAR* pattern);
+
 }  // extern "C"
