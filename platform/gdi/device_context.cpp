@@ -1,5 +1,6 @@
 // Device contexts: the screen (96 dpi), the printer a test has set up, and
 // memory contexts; each is an entry of the registry behind an opaque value.
+#include "kernel/ascii_case.h"
 #include "gdi/device_context.h"
 
 #include "fonts/font_objects.h"
@@ -27,6 +28,7 @@ DWORD DeviceContextType(uintptr_t value) {
 namespace {
 
 using zq::platform::DeviceCaps;
+using zq::platform::EqualNoCase;
 using zq::platform::DeviceContext;
 using zq::platform::DeviceContexts;
 using zq::platform::DeviceKind;
@@ -71,17 +73,6 @@ HDC Register(DeviceKind kind, const DeviceCaps& caps) {
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
-  }
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a;
-    char y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
   }
 }
 

@@ -2,6 +2,7 @@
 // built yet is offered without entries: it loads, and every lookup of an
 // entry fails as for a missing one.
 #include "kernel/libraries.h"
+#include "platform/certificates.h"
 #include "platform/crypto.h"
 #include "platform/spooler.h"
 
@@ -24,13 +25,17 @@ const LibraryEntry kAdvapi32[] = {
     Entry("CryptReleaseContext", &CryptReleaseContext),
 };
 
+const LibraryEntry kCrypt32[] = {
+    Entry("CryptDecodeObject", &CryptDecodeObject),
+};
+
 const LibraryEntry kWinspool[] = {
     Entry("EnumPrintersA", &EnumPrintersA),
 };
 
 const SystemLibrary kLibraries[] = {
     {"advapi32.dll", kAdvapi32},
-    {"crypt32.dll", {}},
+    {"crypt32.dll", kCrypt32},
     {"wininet.dll", {}},
     {"winspool.drv", kWinspool},
 };

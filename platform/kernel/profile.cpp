@@ -3,24 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/ascii_case.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "testing/hooks.h"
-
-namespace {
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a;
-    char y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
-}  // namespace
 
 extern "C" DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out, DWORD size) {
   if (out == nullptr || size == 0) return 0;
@@ -28,6 +14,7 @@ extern "C" DWORD GetProfileStringA(const char* section, const char* key, const c
   zq::platform::PrinterSetting printer;
   // A forced failure reads as a profile without the key, so that the
   // printer is then known only to the spooler.
+  using zq::platform::EqualNoCase;
   if (section != nullptr && key != nullptr && EqualNoCase(section, "windows") && EqualNoCase(key, "device") &&
       !ZqTestShouldFail("GetProfileStringA") && zq::platform::DefaultPrinter(&printer)) {
     value.swap(printer.profile);

@@ -25,6 +25,7 @@
 #include "page/page_record.h"
 #include "platform/fonts.h"
 #include "platform/types.h"
+#include "security/signature_field_names.h"
 #include "security/signature_records.h"
 #include "security/standard_security.h"
 #include "support/byte_buffer.h"
@@ -564,4 +565,20 @@ class PdfExporter {
 
   SystemApi systemApi_;
   StandardSecurity security_;
+
+  // ---- Signatures: DER readers and signature-field widgets
+  // (src/security/der_*.cpp, src/security/signature_*.cpp) ----
+ public:
+  static bool ReadDerHeader(const uint8_t* bytes, uint32_t length, uint8_t& tagByte, uint32_t& tagNumber,
+                            uint32_t& headerLength, uint32_t& contentLength);
+  // The dotted text with its terminating zero; textLength counts the zero.
+  static bool DerOidToText(const uint8_t* bytes, uint32_t length, ByteBuffer& out, uint32_t& textLength);
+  bool DecodeDerInteger(const uint8_t* bytes, uint32_t length, int32_t& value);
+  bool DecodeDerObject(const char* structType, const uint8_t* bytes, uint32_t length, ByteBuffer& out,
+                       uint32_t& size);
+  // expectedLength includes the expected text's terminating zero.
+  static bool DerOidEquals(const uint8_t* bytes, uint32_t length, const char* expected, uint32_t expectedLength);
+
+ private:
+  SignatureFieldNames signatureFieldNames_;
 };

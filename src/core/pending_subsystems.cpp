@@ -10,8 +10,7 @@
 // the document end, where its resources ask for the object.
 void PdfExporter::WritePictureForm(ImageEntry&) {}
 
-// Signatures: signing is not available yet, so a requested signature fails.
-void PdfExporter::WriteSignatureFieldWidget(SignatureFieldRecord&) { RaiseError(kErrorSigning); }
+// Signing is not available yet, so a requested signature fails.
 void PdfExporter::WriteSignatureObjects() {}
 void PdfExporter::PrepareSignature(bool, const std::u16string&) { RaiseError(kErrorSigning); }
 void PdfExporter::FinishSignature() { RaiseError(kErrorSigning); }

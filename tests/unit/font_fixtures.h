@@ -16,33 +16,17 @@
 #include <tuple>
 #include <vector>
 
+#include "host/private_font_config.h"
 #include "platform/fonts.h"
 #include "platform/gdi.h"
 #include "tests/support/tools.h"
 
 namespace zq::test {
 
-// The configuration names the fixture fonts relative to itself, which
-// fontconfig resolves with a small leak of its own; the tests use a copy
-// that names them by their absolute path (written atomically, as several
-// test processes start at once).
+// The private fontconfig configuration with the fixture fonts.
 inline bool UseFixtureFontConfig() {
-  static const bool set = [] {
-    std::ifstream in(ZQ_FIXTURES_DIR "/fonts.conf");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string config = text.str();
-    const std::string relative = "<dir prefix=\"relative\">fonts</dir>";
-    if (const size_t at = config.find(relative); at != std::string::npos)
-      config.replace(at, relative.size(), "<dir>" ZQ_FIXTURES_DIR "/fonts</dir>");
-    const std::string path = ZQ_TEST_OUTPUT_DIR "/fonts.conf";
-    const std::string temporary = path + "." + std::to_string(getpid());
-    {
-      std::ofstream out(temporary, std::ios::trunc);
-      out << config;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0 && setenv("FONTCONFIG_FILE", path.c_str(), 1) == 0;
-  }();
+  static const bool set =
+      zq::host::UsePrivateFontConfig(ZQ_FIXTURES_DIR "/fonts.conf", ZQ_FIXTURES_DIR "/fonts", ZQ_TEST_OUTPUT_DIR);
   return set;
 }
 [[maybe_unused]] inline const bool kFixtureFontConfig = UseFixtureFontConfig();
