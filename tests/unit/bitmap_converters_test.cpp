@@ -40,7 +40,12 @@ Dib WithField(Dib dib, size_t offset, uint32_t value) {
 // Pixels as 0xRRGGBB, written red, green, blue.
 Bytes Rgb(std::initializer_list<uint32_t> pixels) {
   Bytes bytes;
-  for (uint32_t p : pixels) bytes.insert(bytes.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+  bytes.reserve(3 * pixels.size());
+  for (uint32_t p : pixels) {
+    bytes.push_back(uint8_t(p >> 16));
+    bytes.push_back(uint8_t(p >> 8));
+    bytes.push_back(uint8_t(p));
+  }
   return bytes;
 }
 
