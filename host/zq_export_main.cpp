@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@
 #include "host/sample_document.h"
 #include "host/settings_builder.h"
 #include "host/utf16.h"
+#include "platform/certificates.h"
 #include "zq_pdf.h"
 
 namespace {
@@ -64,6 +66,9 @@ constexpr const char* kUsage =
     "                       accessibility, 0x08 assemble, 0x10 copy, 0x20 modify,\n"
     "                       0x40 print in high quality, 0x80 print; 0x400 or\n"
     "                       0x800 leaves the owner password unused\n"
+    "  --sign-cert FILE     sign with this PEM or DER certificate (a PEM file may\n"
+    "                       carry its issuers after it)\n"
+    "  --sign-key FILE      the certificate's private key (PEM or DER, unencrypted)\n"
     "  -h, --help           this text\n";
 
 // A usage or input error: reported in one line, exit code 2 for usage.
@@ -95,6 +100,7 @@ struct Options {
   std::optional<std::u16string> userPassword;
   std::optional<std::u16string> ownerPassword;
   std::optional<uint32_t> permissions;
+  std::string signCertificate, signKey;
 };
 
 std::u16string Wide(std::string_view option, std::string_view text) {
@@ -211,6 +217,10 @@ Options ParseOptions(int argc, char** argv) {
       o.userPassword = Wide(arg, value());
     } else if (arg == "--owner-password") {
       o.ownerPassword = Wide(arg, value());
+    } else if (arg == "--sign-cert") {
+      o.signCertificate = value();
+    } else if (arg == "--sign-key") {
+      o.signKey = value();
     } else if (arg == "--permissions") {
       o.permissions = ParsePermissions(value());
     } else if (arg == "--location") {
@@ -422,6 +432,13 @@ int Run(int argc, char** argv) {
   zq::host::SettingsBuilder settings = MakeSettings(o);
   const std::vector<zq::host::AttachmentFile> attachments = AddAttachments(o, settings);
   if (!single) settings.SetMetafileCallback(&NextMetafile, &source);
+  // The signer's context lives until the export is done.
+  if (o.signCertificate.empty() != o.signKey.empty()) throw CliError("--sign-cert and --sign-key go together", 2);
+  const std::unique_ptr<const CERT_CONTEXT, BOOL (*)(PCCERT_CONTEXT)> signer(
+      o.signCertificate.empty() ? nullptr : ZqCreateCertificateContext(o.signCertificate.c_str(), o.signKey.c_str()),
+      &CertFreeCertificateContext);
+  if (!o.signCertificate.empty() && !signer) throw CliError(o.signCertificate + ": no certificate with that key", 1);
+  if (signer) settings.SetSigningCertificate(signer.get());
 
   OutputFile out(o.output);
   uint32_t byteCount = 0;

@@ -91,13 +91,17 @@ constexpr size_t kSequenceHeader = (sizeof(CRYPT_SEQUENCE_OF_ANY) + alignof(CRYP
 void FixSequencePointers(BYTE* out) {
   CRYPT_SEQUENCE_OF_ANY sequence;
   std::memcpy(&sequence, out, sizeof sequence);
-  auto* blobs = reinterpret_cast<CRYPT_DER_BLOB*>(out + kSequenceHeader);
-  BYTE* data = out + kSequenceHeader + sizeof(CRYPT_DER_BLOB) * sequence.cValue;
+  BYTE* const blobs = out + kSequenceHeader;
+  BYTE* data = blobs + sizeof(CRYPT_DER_BLOB) * sequence.cValue;
+  // The caller's buffer may be unaligned: the blobs are copied, not cast.
   for (DWORD i = 0; i < sequence.cValue; ++i) {
-    blobs[i].pbData = data;
-    data += blobs[i].cbData;
+    CRYPT_DER_BLOB blob;
+    std::memcpy(&blob, blobs + i * sizeof blob, sizeof blob);
+    blob.pbData = data;
+    data += blob.cbData;
+    std::memcpy(blobs + i * sizeof blob, &blob, sizeof blob);
   }
-  sequence.rgValue = sequence.cValue != 0 ? blobs : nullptr;
+  sequence.rgValue = sequence.cValue != 0 ? reinterpret_cast<CRYPT_DER_BLOB*>(blobs) : nullptr;
   std::memcpy(out, &sequence, sizeof sequence);
 }
 

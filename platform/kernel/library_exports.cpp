@@ -26,7 +26,12 @@ const LibraryEntry kAdvapi32[] = {
 };
 
 const LibraryEntry kCrypt32[] = {
+    Entry("CertFreeCertificateChain", &CertFreeCertificateChain),
+    Entry("CertFreeCertificateContext", &CertFreeCertificateContext),
+    Entry("CertGetCertificateChain", &CertGetCertificateChain),
+    Entry("CertGetNameStringW", &CertGetNameStringW),
     Entry("CryptDecodeObject", &CryptDecodeObject),
+    Entry("CryptSignMessage", &CryptSignMessage),
 };
 
 const LibraryEntry kWinspool[] = {

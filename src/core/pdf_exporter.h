@@ -27,6 +27,7 @@
 #include "platform/types.h"
 #include "security/signature_field_names.h"
 #include "security/signature_records.h"
+#include "security/signature_signer.h"
 #include "security/standard_security.h"
 #include "support/byte_buffer.h"
 #include "support/date_time.h"
@@ -566,7 +567,7 @@ class PdfExporter {
   SystemApi systemApi_;
   StandardSecurity security_;
 
-  // ---- Signatures: DER readers and signature-field widgets
+  // ---- Signatures: DER readers, signer, signature objects and signing
   // (src/security/der_*.cpp, src/security/signature_*.cpp) ----
  public:
   static bool ReadDerHeader(const uint8_t* bytes, uint32_t length, uint8_t& tagByte, uint32_t& tagNumber,
@@ -579,6 +580,22 @@ class PdfExporter {
   // expectedLength includes the expected text's terminating zero.
   static bool DerOidEquals(const uint8_t* bytes, uint32_t length, const char* expected, uint32_t expectedLength);
 
+  // flags 0x10: release the provider held.
+  bool AcquireSigningProvider(uint32_t flags);
+  void CollectSignerChain();
+  void GrowSignatureReservation(bool incremental);
+  const SignerState& signer_state() const { return signerState_; }
+  uint32_t signature_reservation() const { return signatureReservation_; }
+  // Lets a test make the room too small, as a signature larger than its
+  // size query would.
+  void set_signature_reservation(uint32_t reservation) { signatureReservation_ = reservation; }
+
  private:
+  void ReadSignerName(DWORD type, const char* attribute, std::u16string& out);
+  // CryptSignMessage with this signature's parameters; the error, or 0.
+  DWORD SignMessage(const BYTE* blocks[], DWORD sizes[], DWORD count, BYTE* out, DWORD* outSize);
+  void WriteSignatureForm(uint32_t object, int32_t width, const char* xobjects, const char* content);
+
   SignatureFieldNames signatureFieldNames_;
+  SignerState signerState_;
 };

@@ -9,9 +9,3 @@
 // Picture forms are not written yet: a page that placed a picture fails at
 // the document end, where its resources ask for the object.
 void PdfExporter::WritePictureForm(ImageEntry&) {}
-
-// Signing is not available yet, so a requested signature fails.
-void PdfExporter::WriteSignatureObjects() {}
-void PdfExporter::PrepareSignature(bool, const std::u16string&) { RaiseError(kErrorSigning); }
-void PdfExporter::FinishSignature() { RaiseError(kErrorSigning); }
-void PdfExporter::ReleaseSignatureResources() {}

@@ -13,13 +13,11 @@ std::u16string Decimal(uint32_t value) {
 }  // namespace
 
 std::u16string SignatureFieldNames::MakeUnique(const std::u16string& name) {
-  std::u16string result;
-  if (name.empty())
-    result = Decimal(counter++);
-  else if (used.contains(name))
-    result = name + u"_" + Decimal(counter++);
-  else
-    result = name;
+  std::u16string result = name;
+  // Appending the counter again until the name is free keeps a renamed
+  // field from taking the name of another one.
+  while (result.empty() || used.contains(result))
+    result = (name.empty() ? std::u16string() : name + u"_") + Decimal(counter++);
   used.insert(result);
   return result;
 }

@@ -8,7 +8,7 @@
 
 struct SignatureFieldNames {
   std::set<std::u16string> used;
-  uint32_t counter = 0;  // appended to empty and repeated names, then advanced
+  uint32_t counter = 0;  // names empty and repeated names, then advances
 
   // The field's name made unique; the name is recorded as used.
   std::u16string MakeUnique(const std::u16string& name);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/certificates.h"
 #include "platform/crypto.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
@@ -109,9 +110,10 @@ TEST_F(PlatformLibraries, EachLibraryOffersItsOwnEntries) {
   EXPECT_EQ(GetProcAddress(advapi, "CryptEncrypt"), reinterpret_cast<FARPROC>(&CryptEncrypt));
   EXPECT_EQ(GetProcAddress(advapi, "CryptAcquireContextA"), reinterpret_cast<FARPROC>(&CryptAcquireContextA));
   EXPECT_EQ(GetProcAddress(spooler, "EnumPrintersA"), reinterpret_cast<FARPROC>(&EnumPrintersA));
+  EXPECT_EQ(GetProcAddress(crypt32, "CryptSignMessage"), reinterpret_cast<FARPROC>(&CryptSignMessage));
   for (auto [module, name] : {std::pair{advapi, "EnumPrintersA"}, std::pair{spooler, "CryptEncrypt"},
                               std::pair{advapi, "cryptencrypt"}, std::pair{advapi, "GetLastError"},
-                              std::pair{crypt32, "CryptSignMessage"}}) {
+                              std::pair{advapi, "CryptSignMessage"}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(GetProcAddress(module, name), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);

@@ -1,5 +1,7 @@
-// Certificate and message services: decoding of DER objects. Structure
-// types are small integers passed as the pointer value, as callers expect.
+// Certificate and message services: certificate contexts over a
+// certificate and its private key, names, chains, detached signatures and
+// decoding of DER objects. Structure types are small integers passed as the
+// pointer value, as callers expect.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,111 @@ typedef struct _CRYPTOAPI_BLOB {
   DWORD cbData;
   BYTE* pbData;
 } CRYPT_INTEGER_BLOB, CRYPT_DER_BLOB, CRYPT_DATA_BLOB;
+
+typedef void* HCERTSTORE;
+typedef void* HCERTCHAINENGINE;
+
+// A certificate as callers read it: the DER encoding. Contexts are handed
+// out by ZqCreateCertificateContext and by chains; any other pointer is
+// refused by every call.
+typedef struct _CERT_CONTEXT {
+  DWORD dwCertEncodingType;
+  BYTE* pbCertEncoded;
+  DWORD cbCertEncoded;
+  void* pCertInfo;  // always null here
+  HCERTSTORE hCertStore;  // always null here
+} CERT_CONTEXT;
+typedef const CERT_CONTEXT* PCCERT_CONTEXT;
+
+// Makes a context from a PEM or DER certificate file (a PEM file may carry
+// the issuers after the certificate; they are what chains are built from)
+// and a PEM or DER private-key file. Null on failure, with the last error.
+PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const char* keyPath);
+BOOL CertFreeCertificateContext(PCCERT_CONTEXT context);
+
+#define CERT_NAME_ATTR_TYPE 3u
+#define CERT_NAME_SIMPLE_DISPLAY_TYPE 4u
+// The subject's name in characters with the terminating zero; 1 and an
+// empty string when the certificate has none of the kind.
+DWORD CertGetNameStringW(PCCERT_CONTEXT context, DWORD type, DWORD flags, void* typePara, WCHAR* name,
+                         DWORD nameCharacters);
+
+typedef struct _CERT_TRUST_STATUS {
+  DWORD dwErrorStatus;
+  DWORD dwInfoStatus;
+} CERT_TRUST_STATUS;
+typedef struct _CERT_CHAIN_ELEMENT {
+  DWORD cbSize;
+  PCCERT_CONTEXT pCertContext;
+  CERT_TRUST_STATUS TrustStatus;
+} CERT_CHAIN_ELEMENT;
+typedef struct _CERT_SIMPLE_CHAIN {
+  DWORD cbSize;
+  CERT_TRUST_STATUS TrustStatus;
+  DWORD cElement;
+  CERT_CHAIN_ELEMENT** rgpElement;
+} CERT_SIMPLE_CHAIN;
+typedef struct _CERT_CHAIN_CONTEXT {
+  DWORD cbSize;
+  CERT_TRUST_STATUS TrustStatus;
+  DWORD cChain;
+  CERT_SIMPLE_CHAIN** rgpChain;
+} CERT_CHAIN_CONTEXT;
+typedef const CERT_CHAIN_CONTEXT* PCCERT_CHAIN_CONTEXT;
+
+#define CERT_CHAIN_CACHE_END_CERT 0x1u
+// The chain parameters are read for their size only (at least 8 bytes).
+typedef struct _CERT_CHAIN_PARA {
+  DWORD cbSize;
+  BYTE rest[28];
+} CERT_CHAIN_PARA;
+
+// One simple chain: the certificate, then each issuer found among the
+// certificates its context was made with, up to a self-signed one. Trust is
+// not judged (the error status says only whether the chain ends in a root).
+BOOL CertGetCertificateChain(HCERTCHAINENGINE engine, PCCERT_CONTEXT context, const FILETIME* time,
+                             HCERTSTORE additionalStore, const CERT_CHAIN_PARA* para, DWORD flags,
+                             void* reserved, PCCERT_CHAIN_CONTEXT* chain);
+void CertFreeCertificateChain(PCCERT_CHAIN_CONTEXT chain);
+
+typedef struct _CRYPT_ALGORITHM_IDENTIFIER {
+  char* pszObjId;
+  CRYPT_DATA_BLOB Parameters;
+} CRYPT_ALGORITHM_IDENTIFIER;
+typedef struct _CRYPT_ATTRIBUTE {
+  char* pszObjId;
+  DWORD cValue;
+  CRYPT_DATA_BLOB* rgValue;
+} CRYPT_ATTRIBUTE;
+
+typedef struct _CRYPT_SIGN_MESSAGE_PARA {
+  DWORD cbSize;
+  DWORD dwMsgEncodingType;
+  PCCERT_CONTEXT pSigningCert;
+  CRYPT_ALGORITHM_IDENTIFIER HashAlgorithm;
+  void* pvHashAuxInfo;
+  DWORD cMsgCert;
+  PCCERT_CONTEXT* rgpMsgCert;
+  DWORD cMsgCrl;
+  void** rgpMsgCrl;
+  DWORD cAuthAttr;
+  CRYPT_ATTRIBUTE* rgAuthAttr;
+  DWORD cUnauthAttr;
+  CRYPT_ATTRIBUTE* rgUnauthAttr;
+  DWORD dwFlags;
+  DWORD dwInnerContentType;
+} CRYPT_SIGN_MESSAGE_PARA;
+
+#define CRYPT_E_UNKNOWN_ALGO 0x80091002u
+#define CRYPT_E_NO_KEY_PROPERTY 0x8009200Bu
+
+// A detached PKCS #7 signed-data message over the blocks in order, signed
+// with the signer's key under SHA-256 ("2.16.840.1.101.3.4.2.1") or SHA-1
+// ("1.3.14.3.2.26"), without authenticated attributes, carrying the message
+// certificates; each unauthenticated attribute value is DER and is added
+// as it stands. Without an output buffer the size is answered.
+BOOL CryptSignMessage(const CRYPT_SIGN_MESSAGE_PARA* para, BOOL detached, DWORD count, const BYTE* blocks[],
+                      DWORD blockSizes[], BYTE* signedBlob, DWORD* signedBlobSize);
 
 // X509_SEQUENCE_OF_ANY: the whole encoding of every element, in order;
 // the element bytes are copied into the caller's buffer behind the array.

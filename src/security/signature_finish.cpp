@@ -1,0 +1,114 @@
+// Signing the finished file: the real byte ranges, the detached signature
+// over them, more room in /Contents when it does not fit, and the signature
+// written into its place.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/pdf_exporter.h"
+#include "support/error.h"
+
+namespace {
+
+constexpr uint32_t kMaxGrowths = 10;
+constexpr uint32_t kTimestampRoom = 4200;
+constexpr uint32_t kPlainRoom = 20;
+
+}  // namespace
+
+void PdfExporter::FinishSignature() {
+  if (!(flags_ & ExporterFlags::kSign) && hostSignatures_.empty()) return;
+  // The positions are file positions only while nothing has been flushed.
+  if (flushed_ != 0) RaiseError(kErrorInternal);
+  const bool incremental = incrementalSignature_ != 0;
+
+  uint32_t rounds = 0;
+  DWORD size = 0;
+  while (true) {
+    const uint64_t c = signatureContentsStart_;
+    const uint64_t g = signatureContentsEnd_;
+    const uint64_t end = HeldBytes();
+    if (c == 0 || g <= c || end < g || end - g > 0x7FFFFFFF) RaiseError(kErrorInternal);
+    // Byte ranges are 32-bit numbers in the signer's call and in readers.
+    if (c - 1 > 0x7FFFFFFF) RaiseError(kErrorSigning);
+
+    // 1. The byte ranges, in the placeholder's room.
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "/ByteRange [0 %llu %llu %llu]\n",
+                                     static_cast<unsigned long long>(c - 1), static_cast<unsigned long long>(g),
+                                     static_cast<unsigned long long>(end - g));
+    const uint64_t room = signatureByteRangeEnd_ - signatureByteRangeStart_;
+    if (length <= 0 || static_cast<uint64_t>(length) > room) RaiseError(kErrorInternal);
+    std::memcpy(start_ + signatureByteRangeStart_, line, static_cast<size_t>(length));
+    std::memset(start_ + signatureByteRangeStart_ + length, ' ', static_cast<size_t>(room - static_cast<uint64_t>(length)));
+
+    // 2. The size of the signature over everything but /Contents.
+    const BYTE* blocks[2] = {start_, start_ + g};
+    DWORD sizes[2] = {static_cast<DWORD>(c - 1), static_cast<DWORD>(end - g)};
+    size = 0;
+    if (SignMessage(blocks, sizes, 2, nullptr, &size) != ERROR_SUCCESS || size == 0) RaiseError(kErrorSigning);
+    ++rounds;
+    signerState_.size = size;
+
+    // 3. More room, and the ranges again.
+    if (size > signatureReservation_) {
+      if (rounds > kMaxGrowths) RaiseError(kErrorSigning);
+      GrowSignatureReservation(incremental);
+      continue;
+    }
+
+    // 4. The signature itself.
+    uint8_t* bytes = signerState_.signature.Reserve(size, ByteBuffer::kZero);
+    DWORD got = size;
+    if (SignMessage(blocks, sizes, 2, bytes, &got) != ERROR_SUCCESS || got > size) RaiseError(kErrorSigning);
+
+    // 5-7. Time stamps are not available: a required one fails, an optional
+    // one leaves the plain signature.
+    if ((flags_ & ExporterFlags::kTimestampWanted) && (flags_ & ExporterFlags::kTimestampRequired))
+      RaiseError(kErrorTimestamp);
+
+    // 8. Into the reserved digits; the rest keep their zeros.
+    uint8_t* const saved = cursor_;
+    cursor_ = start_ + c;
+    WriteHex(bytes, got);
+    cursor_ = saved;
+    return;
+  }
+}
+
+void PdfExporter::GrowSignatureReservation(bool incremental) {
+  const uint32_t old = signatureReservation_;
+  const uint32_t size = signerState_.size;
+  if (old >= size) return;
+  const bool pendingTimestamp = (flags_ & ExporterFlags::kTimestampWanted) != 0;
+  const uint64_t wanted = uint64_t{size} + (pendingTimestamp ? kTimestampRoom : kPlainRoom);
+  if (wanted > 0x7FFFFFFF) RaiseError(kErrorSigning);
+  const uint32_t reservation = static_cast<uint32_t>(wanted);
+  const uint64_t growth = 2 * uint64_t{reservation - old};
+
+  // Everything from the ">" of /Contents on moves by the growth; the tail
+  // is copied out first, so that the writer may move the buffer.
+  const uint64_t c = signatureContentsStart_;
+  const uint64_t g = signatureContentsEnd_;
+  const std::vector<uint8_t> tail(start_ + g - 1, cursor_);
+  cursor_ = start_ + c;
+  WriteRepeated(2 * uint64_t{reservation}, '0');
+  Write(tail.data(), tail.size());
+
+  signatureContentsEnd_ += growth;
+  signatureByteRangeStart_ += growth;
+  signatureByteRangeEnd_ += growth;
+  if (xrefPosition_ > c) xrefPosition_ += growth;
+  if (bodyEnd_ > c) bodyEnd_ += growth;
+  for (uint64_t& offset : offsets_)
+    if (offset > c) offset += growth;
+  signatureReservation_ = reservation;
+
+  // The section after the signature, with the moved offsets.
+  cursor_ = start_ + xrefPosition_;
+  if (incremental)
+    WriteIncrementalXref();
+  else
+    WriteXrefAndTrailer();
+  bodyEnd_ = HeldBytes();
+}
