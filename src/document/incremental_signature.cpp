@@ -82,13 +82,13 @@ void PdfExporter::WriteIncrementalSignature(HostSignatureEntry& entry) {
   WriteKeyUInt(PdfName::F, 132);
   WriteSubtype(PdfName::Widget);
   WriteType(PdfName::Annot);
-  std::u16string name(record.name.c_str());
+  // The field keeps the name its widget was first written with.
+  const std::u16string name = record.writtenName.empty() ? std::u16string(record.name.c_str()) : record.writtenName;
+  WriteName(PdfName::T);
   if (name.empty()) {
-    WriteName(PdfName::T);
     WriteStringLiteral("signaturefield", 0, 0);
     WriteNewline();
   } else {
-    WriteName(PdfName::T);
     WriteTextStringLine(name, 0);
   }
   WriteKeyRef(PdfName::V, signature);

@@ -29,7 +29,8 @@ void PdfExporter::WriteSignatureFieldWidget(SignatureFieldRecord& record) {
   WriteSubtype(PdfName::Widget);
   WriteType(PdfName::Annot);
   WriteName(PdfName::T);
-  WriteTextStringLine(signatureFieldNames_.MakeUnique(std::u16string(record.name.c_str())), 0);
+  record.writtenName = signatureFieldNames_.MakeUnique(std::u16string(record.name.c_str()));
+  WriteTextStringLine(record.writtenName, 0);
 
   const bool hasImage = record.image != -1;
   uint32_t form = 0;

@@ -8,6 +8,9 @@
 struct SignatureFieldRecord {
   int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom, twips from the page top
   std::u16string name;
+  // The name its widget was written with (unique in the document); an
+  // update that signs the field later keeps it.
+  std::u16string writtenName;
   std::u16string text2;  // the comment's second text: the later signature's values
   uint32_t widgetObject = 0;
   int32_t image = -1;

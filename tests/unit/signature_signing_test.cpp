@@ -190,6 +190,29 @@ TEST(SignatureSigning, FieldSignedInAnIncrementalUpdate) {
   EXPECT_EQ(run.out.find("Signature #2"), std::string::npos) << run.out;
 }
 
+TEST(SignatureSigning, RenamedFieldKeepsItsNameWhenSignedLater) {
+  // "A", "A", "A_0": the second becomes "A_0" and the third "A_0_1"; the
+  // entry for "A_0" pairs with the third field, whose update must keep the
+  // name its widget was written with.
+  SignerContext signer;
+  ASSERT_NE(signer.get(), nullptr);
+  EmfBuilder emf;
+  emf.PageStart(0, 0, 11906, 16837);
+  for (const char16_t* name : {u"A", u"A", u"A_0"})
+    emf.SignatureStart({1440, 1440, 4320, 2880}, name, u"").SignatureEnd();
+  SettingsBuilder settings;
+  settings.SetSignatureEntries({{signer.get(), u"A_0", u""}});
+  PagePlayer player(emf, &settings);
+  player.PlayAll();
+  const std::string pdf = player.Finish();
+  const zq::test::PdfCheckResult check = zq::test::CheckPdf(pdf);
+  ASSERT_TRUE(check.ok()) << check.Report();
+  const std::string path = zq::test::WriteOutputFile("signed_renamed", pdf);
+  const zq::test::ToolResult run = RunTool({"pdfsig", path});
+  EXPECT_NE(run.out.find("Signature Field Name: A_0_1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Signature Validation: Signature is Valid."), std::string::npos) << run.out;
+}
+
 TEST(SignatureSigning, RequiredTimestampFailsHonestly) {
   SignerContext signer;
   ASSERT_NE(signer.get(), nullptr);
