@@ -9,6 +9,7 @@
 
 #include "fonts/charsets.h"
 #include "fonts/font_state.h"
+#include "platform/kernel.h"
 
 namespace zq::platform {
 
@@ -24,38 +25,15 @@ FcConfig* Config() {
   return config;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 // The face name up to its terminator or the end of the field.
 std::string FaceNameUtf8(const LOGFONTW& font) {
-  std::string name;
-  for (size_t i = 0; i < LF_FACESIZE && font.lfFaceName[i] != 0; ++i) {
-    char32_t code = font.lfFaceName[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < LF_FACESIZE && font.lfFaceName[i + 1] >= 0xDC00 &&
-        font.lfFaceName[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (font.lfFaceName[i + 1] - 0xDC00u);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    AppendUtf8(name, code);
-  }
+  int length = 0;
+  while (length < LF_FACESIZE && font.lfFaceName[length] != 0) ++length;
+  if (length == 0) return {};
+  // The layer's own conversion: unpaired surrogates become U+FFFD.
+  const int size = WideCharToMultiByte(CP_UTF8, 0, font.lfFaceName, length, nullptr, 0, nullptr, nullptr);
+  std::string name(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, font.lfFaceName, length, name.data(), size, nullptr, nullptr);
   return name;
 }
 

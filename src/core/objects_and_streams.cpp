@@ -83,3 +83,17 @@ bool PdfExporter::Deflate(const uint8_t* bytes, size_t n) {
   compressedLength_ = length;
   return true;
 }
+
+uint32_t PdfExporter::WriteFlateStreamObject(const uint8_t* bytes, size_t n, bool onlyWhenSmaller) {
+  const bool compressed = Deflate(bytes, n) && (!onlyWhenSmaller || CompressedLength() < n);
+  const uint8_t* data = compressed ? CompressedData() : bytes;
+  const size_t size = compressed ? CompressedLength() : n;
+  const uint32_t object = BeginNewObject();
+  WriteRaw("<<");
+  if (compressed) WriteRaw("/Filter/FlateDecode");
+  WriteName(PdfName::Length);
+  Printf(" %zu>>\n", size);
+  WriteStream(data, size);
+  EndObject();
+  return object;
+}

@@ -105,6 +105,9 @@ class PdfExporter {
   uint8_t* ReserveCompressBuffer(size_t n);
   uint8_t* ReserveWorkBuffer(size_t n);
   bool Deflate(const uint8_t* bytes, size_t n);
+  // A stream object holding the bytes, Flate-compressed (with the flag only
+  // when that makes them smaller); answers its number.
+  uint32_t WriteFlateStreamObject(const uint8_t* bytes, size_t n, bool onlyWhenSmaller);
   const uint8_t* CompressedData() const { return compressBuffer_.data(); }
   size_t CompressedLength() const { return compressedLength_; }
   uint64_t OutputPosition() const { return flushed_ + static_cast<uint64_t>(cursor_ - start_); }

@@ -26,15 +26,5 @@ uint32_t PdfExporter::WriteCidSet(const PdfFont& font) {
   size_t length = kCidSetBytes;
   while (length > 1 && bits[length - 1] == 0) --length;
 
-  const bool compressed = Deflate(bits.data(), length) && CompressedLength() < length;
-  const uint8_t* bytes = compressed ? CompressedData() : bits.data();
-  const size_t size = compressed ? CompressedLength() : length;
-  const uint32_t object = BeginNewObject();
-  WriteRaw("<<");
-  if (compressed) WriteRaw("/Filter/FlateDecode");
-  WriteName(PdfName::Length);
-  Printf(" %zu>>\n", size);
-  WriteStream(bytes, size);
-  EndObject();
-  return object;
+  return WriteFlateStreamObject(bits.data(), length, true);
 }

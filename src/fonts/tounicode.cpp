@@ -97,15 +97,5 @@ uint32_t PdfExporter::WriteToUnicode(const PdfFont& font) {
   ByteBuffer text;
   const uint32_t length = font.BuildToUnicode(text);
   if (length == 0) return 0;
-  const bool compressed = Deflate(text.data(), length);
-  const uint8_t* bytes = compressed ? CompressedData() : text.data();
-  const size_t size = compressed ? CompressedLength() : length;
-  const uint32_t object = BeginNewObject();
-  WriteRaw("<<");
-  if (compressed) WriteRaw("/Filter/FlateDecode");
-  WriteName(PdfName::Length);
-  Printf(" %zu>>\n", size);
-  WriteStream(bytes, size);
-  EndObject();
-  return object;
+  return WriteFlateStreamObject(text.data(), length, false);
 }
