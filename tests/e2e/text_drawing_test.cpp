@@ -132,7 +132,7 @@ TEST(TextInLinks, TheLinkRectangleCoversTheDrawnText) {
   const auto settings = page_test::PlainSettings();
   const auto exported = page_test::Export(emf, &settings);
   ASSERT_EQ(exported.status, ZQ_OK);
-  page_test::ExpectSound(exported.pdf, "text-link");
+  const std::string path = page_test::ExpectSound(exported.pdf, "text-link");
   std::smatch rect;
   ASSERT_TRUE(std::regex_search(exported.pdf, rect, std::regex(R"(/Rect\s*\[\s*([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+))")))
       << "no link annotation";
@@ -143,6 +143,16 @@ TEST(TextInLinks, TheLinkRectangleCoversTheDrawnText) {
   const double high = std::max(std::stod(rect[2].str()), std::stod(rect[4].str()));
   EXPECT_LT(low, 697.85);
   EXPECT_GT(high, 697.85 + 7);
+
+  // The annotation covers the word's box as pdftotext sees it (its boxes
+  // count from the top of the 841.85-point page).
+  const std::vector<text_test::Word> words = text_test::Words(path);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "link");
+  EXPECT_NEAR(words[0].xMin, std::stod(rect[1].str()), 0.5);
+  EXPECT_NEAR(words[0].xMax, std::stod(rect[3].str()), 0.5);
+  EXPECT_LE(low, 841.85 - words[0].yMax + 0.5);
+  EXPECT_GE(high, 841.85 - words[0].yMin - 0.5);
 }
 
 }  // namespace
