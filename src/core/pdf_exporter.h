@@ -329,6 +329,9 @@ class PdfExporter {
   // Writes the shaper's glyph records as TJ strings from `x`; answers the
   // running x after the last advance.
   int32_t WriteTextGlyphs(uint32_t resource, int32_t x, int32_t y, uint32_t style);
+  // Text is drawn only in the identity mapping and not when its bounds lie
+  // wholly above or below the page.
+  bool TextRecordOnPage(const EmfRecord& record) const;
   TextShaper shaper_;
   TextDrawingState textDrawing_;
 

@@ -40,14 +40,18 @@ class ShaperClear {
 
 }  // namespace
 
+bool PdfExporter::TextRecordOnPage(const EmfRecord& record) const {
+  if (!IsIdentityMapping()) return false;
+  const TwipsRect bounds = record.Rect(text_record::kBoundsAt);
+  return !(bounds.bottom > bounds.top && (bounds.bottom < engine_.clip.top || bounds.top > engine_.clip.bottom));
+}
+
 void PdfExporter::DrawText(uint8_t* bytes) {
   using namespace text_record;
   const EmfRecord record(bytes);
   record.RequirePart(0, kFixedSize);
   // 1. Only in the identity mapping, and not for text wholly off the page.
-  if (!IsIdentityMapping()) return;
-  const TwipsRect bounds = record.Rect(kBoundsAt);
-  if (bounds.bottom > bounds.top && (bounds.bottom < engine_.clip.top || bounds.top > engine_.clip.bottom)) return;
+  if (!TextRecordOnPage(record)) return;
 
   // The string and the advances must lie inside the record.
   const uint32_t n = record.U32(kNCharsAt);

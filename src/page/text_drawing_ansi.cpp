@@ -23,9 +23,7 @@ void PdfExporter::DrawTextA(uint8_t* bytes) {
   using namespace text_record;
   const EmfRecord record(bytes);
   record.RequirePart(0, kFixedSize);
-  if (!IsIdentityMapping()) return;
-  const TwipsRect bounds = record.Rect(kBoundsAt);
-  if (bounds.bottom > bounds.top && (bounds.bottom < engine_.clip.top || bounds.top > engine_.clip.bottom)) return;
+  if (!TextRecordOnPage(record)) return;
   if (flags_ & ExporterFlags::kFieldOpen) return;
 
   // nChars is a byte count; the bytes and their advances must lie inside
