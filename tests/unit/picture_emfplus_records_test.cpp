@@ -2,6 +2,7 @@
 // the tiles of linear gradients go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,10 +16,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void PutU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 Bytes Record(uint16_t type, uint16_t flags, const Bytes& data, int64_t sizeDelta = 0, int64_t dataSizeDelta = 0) {
   return zq::test::EmfPlusRecordBytes(type, flags, zq::test::EmfPlusData{data}, sizeDelta, dataSizeDelta);
@@ -67,9 +64,9 @@ EmfPlusRecord ObjectRecord(uint8_t id, uint8_t type, bool continues, const Bytes
 }
 
 Bytes Part(uint32_t total, const Bytes& chunk) {
-  Bytes out;
-  PutU32(out, total);
-  out.insert(out.end(), chunk.begin(), chunk.end());
+  Bytes out(4 + chunk.size());
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(total >> (8 * i));
+  std::copy(chunk.begin(), chunk.end(), out.begin() + 4);
   return out;
 }
 
