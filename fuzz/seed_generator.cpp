@@ -266,6 +266,16 @@ int main(int argc, char** argv) {
   WriteSeed(pictures, "path_bracket",
             RecordsOf(EmfBuilder().Record(emr::kBeginPath).Record(emr::kRectangle, Bytes(16, 0)).Record(emr::kEndPath)
                           .Record(emr::kSelectClipPath, Bytes{1, 0, 0, 0})));
+  // Records that would repeat earlier work: a finished path painted again,
+  // and saved states past their depth.
+  EmfBuilder repainted;
+  repainted.Record(emr::kBeginPath);
+  zq::host::PolyRecord(repainted, emr::kPolylineTo16, std::vector<POINT>(64, POINT{100, 200}));
+  for (int i = 0; i < 16; ++i) repainted.Record(emr::kEndPath).Record(emr::kFillPath);
+  WriteSeed(pictures, "repainted_path", RecordsOf(repainted));
+  EmfBuilder saved;
+  for (int i = 0; i < 1100; ++i) saved.SaveDc();
+  WriteSeed(pictures, "saved_states", RecordsOf(saved.RestoreDc(-3)));
 
   // The first byte holds the options: 1 PDF/A, 2 a document location.
   const std::filesystem::path attachments = corpus / "attachment_block";
