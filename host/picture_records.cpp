@@ -38,4 +38,35 @@ void BitBltBitmap(EmfBuilder& emf, const RECT& destination, uint32_t rasterOp, c
   emf.Record(emr::kBitBlt, body.bytes());
 }
 
+void StretchDiBitsPart(EmfBuilder& emf, const RECT& destination, const SourceRect& part, uint32_t rasterOp,
+                       const Dib& source) {
+  constexpr uint32_t kBitmapAt = 80;
+  const auto headerSize = static_cast<uint32_t>(source.header.size());
+  ByteWriter body;
+  WriteRect(body, {destination.left, destination.top, destination.right - 1, destination.bottom - 1});
+  body.I32(destination.left).I32(destination.top).I32(part.x).I32(part.y).I32(part.cx).I32(part.cy);
+  body.U32(kBitmapAt).U32(headerSize).U32(kBitmapAt + headerSize).U32(static_cast<uint32_t>(source.bits.size()));
+  body.U32(0).U32(rasterOp);  // DIB_RGB_COLORS
+  body.I32(destination.right - destination.left).I32(destination.bottom - destination.top);
+  body.Append(source.header).Append(source.bits);
+  emf.Record(emr::kStretchDiBits, body.bytes());
+}
+
+void StretchBltPart(EmfBuilder& emf, const RECT& destination, const SourceRect& part, uint32_t rasterOp,
+                    const Dib& source) {
+  constexpr uint32_t kBitmapAt = 108;
+  const auto headerSize = static_cast<uint32_t>(source.header.size());
+  ByteWriter body;
+  WriteRect(body, {destination.left, destination.top, destination.right - 1, destination.bottom - 1});
+  body.I32(destination.left).I32(destination.top);
+  body.I32(destination.right - destination.left).I32(destination.bottom - destination.top).U32(rasterOp);
+  body.I32(part.x).I32(part.y);
+  for (uint32_t word : {0x3F800000u, 0u, 0u, 0x3F800000u, 0u, 0u}) body.U32(word);  // identity xformSrc
+  body.U32(0).U32(0);  // crBkColorSrc, DIB_RGB_COLORS
+  body.U32(kBitmapAt).U32(headerSize).U32(kBitmapAt + headerSize).U32(static_cast<uint32_t>(source.bits.size()));
+  body.I32(part.cx).I32(part.cy);
+  body.Append(source.header).Append(source.bits);
+  emf.Record(emr::kStretchBlt, body.bytes());
+}
+
 }  // namespace zq::host

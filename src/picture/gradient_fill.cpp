@@ -25,7 +25,8 @@ float Middle(int32_t a, int32_t b) {
   const auto fa = static_cast<float>(a);
   return ((static_cast<float>(b) - fa) * 0.5f + fa) / 20.0f;
 }
-float Share(uint16_t channel) { return static_cast<float>(channel) / 65535.0f; }
+// The channel's share of full intensity, from the byte the context uses.
+float Share(uint16_t channel) { return static_cast<float>(MeshChannelByte(channel)) / 255.0f; }
 
 std::string NumberArray(std::initializer_list<float> values, bool blankBeforeClose) {
   std::string text = "[";

@@ -133,6 +133,10 @@ void PictureConverter::SetUp() {
   // upwards: the frame fills the form's box from (0, 0) to (width, height).
   AppendMatrix(content_, 1, 0, 0, 1, static_cast<float>(-int64_t{frame.left}), static_cast<float>(frame.top));
   AppendMatrix(content_, 1, 0, 0, -1, 0, height);
+  // The picture's own starting pen, as a fresh context selects it: the
+  // stroke state (and opacity) the page left around the form is not the
+  // picture's.
+  ApplySelectedObject(*this, stock::kBlackPen);
   // Every picture starts on white.
   AppendFillColour(content_, 0x00FFFFFF);
   AppendRectangle(content_, static_cast<float>(frame.left), static_cast<float>(frame.top), width, height);
@@ -273,6 +277,9 @@ void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
 }
 
 void PictureConverter::SaveDc() {
+  // Past the deepest level a picture may save, SAVEDC fails as the
+  // context's own does when it runs out: no level, no "q".
+  if (stack_.size() >= kMaxSavedStates) return;
   stack_.push_back(state_);
   AppendOperator(content_, "q");
   ::SaveDC(dc_);
@@ -285,9 +292,13 @@ void PictureConverter::RestoreDc(const EmfRecord& record) {
   if (relative >= 0) return;
   const uint64_t levels = static_cast<uint64_t>(-int64_t{relative});
   if (levels > stack_.size()) return;
+  // The path is no part of a saved level: a bracket open (or closed) now
+  // stays so.
+  const bool bracket = state_.inPathBracket;
   for (uint64_t i = 0; i < levels; ++i) {
     state_ = stack_.back();
     stack_.pop_back();
+    state_.inPathBracket = bracket;
     AppendOperator(content_, "Q");
     ::RestoreDC(dc_, -1);
   }

@@ -50,4 +50,7 @@ struct PictureState {
   // The selected brush paints nothing: the stock NULL_BRUSH, or a created
   // brush of style BS_NULL.
   bool IsNullBrush(const PictureObjectTable& objects) const;
+  // The selected pen draws nothing: the stock NULL_PEN, or a pen created
+  // with the style PS_NULL (office suites fill every shape with one).
+  bool IsNullPen(const PictureObjectTable& objects) const;
 };
