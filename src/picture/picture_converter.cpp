@@ -56,7 +56,8 @@ PictureMatrix ReadMatrix(const EmfRecord& record, uint32_t offset) {
   return m;
 }
 
-// A transform the picture may take: finite and invertible.
+// A transform the picture may take: finite and invertible. (The content
+// refuses, besides, what its text could not set or undo.)
 bool IsUsableTransform(const PictureMatrix& m) { return InvertMatrix(m).has_value(); }
 
 XFORM ToXform(const PictureMatrix& m) { return XFORM{m.m11, m.m12, m.m21, m.m22, m.dx, m.dy}; }
@@ -226,21 +227,20 @@ void PictureConverter::PlayRecord(const EmfRecord& record) {
   }
 }
 
-void PictureConverter::ReplaceTransform(const PictureMatrix& to) {
-  // The transform in force was invertible when it was taken.
-  AppendTransform(content_, *InvertMatrix(state_.transform));
-  AppendTransform(content_, to);
+bool PictureConverter::ReplaceTransform(const PictureMatrix& to) {
+  // The undo is of what the content has set, not of the floats tracked.
+  if (!state_.written.Replace(content_, to)) return false;
   state_.transform = to;
+  return true;
 }
 
 void PictureConverter::SetWorldTransform(const EmfRecord& record) {
   const PictureMatrix m = ReadMatrix(record, 8);
   // A singular or non-finite transform is refused by the context as well,
-  // and could never be undone: it is skipped.
-  if (!IsUsableTransform(m)) return;
+  // and one whose text is singular could never be undone: it is skipped.
+  if (!IsUsableTransform(m) || !ReplaceTransform(m)) return;
   const XFORM xform = ToXform(m);
   ::SetWorldTransform(dc_, &xform);
-  ReplaceTransform(m);
 }
 
 void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
@@ -249,29 +249,26 @@ void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
   const XFORM xform = ToXform(m);
   switch (mode) {
     case MWT_IDENTITY:
+      if (!state_.written.Reset(content_)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      AppendTransform(content_, *InvertMatrix(state_.transform));
       state_.transform = PictureMatrix{};
       break;
     case MWT_LEFTMULTIPLY: {
       const PictureMatrix product = MultiplyMatrix(m, state_.transform);
-      if (!IsUsableTransform(m) || !IsUsableTransform(product)) return;
+      if (!IsUsableTransform(m) || !IsUsableTransform(product) || !state_.written.Prepend(content_, m)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      AppendTransform(content_, m);
       state_.transform = product;
       break;
     }
     case MWT_RIGHTMULTIPLY: {
       const PictureMatrix product = MultiplyMatrix(state_.transform, m);
-      if (!IsUsableTransform(m) || !IsUsableTransform(product)) return;
+      if (!IsUsableTransform(m) || !IsUsableTransform(product) || !ReplaceTransform(product)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      ReplaceTransform(product);
       break;
     }
     case MWT_SET:
-      if (!IsUsableTransform(m)) return;
+      if (!IsUsableTransform(m) || !ReplaceTransform(m)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      ReplaceTransform(m);
       break;
     default:
       ::ModifyWorldTransform(dc_, &xform, mode);

@@ -113,8 +113,9 @@ class PictureConverter {
   void IntersectClipRect(const EmfRecord& record);
   void SetMiterLimit(const EmfRecord& record);
   void DetectEmfPlus(const EmfRecord& record);
-  // Writes `to` as the current transform after undoing the one in force.
-  void ReplaceTransform(const PictureMatrix& to);
+  // Writes `to` as the current transform after undoing the one in force;
+  // false, writing nothing, when the content cannot take it.
+  bool ReplaceTransform(const PictureMatrix& to);
 
   // Paths and shapes.
   void BeginPathBracket();

@@ -90,14 +90,20 @@ TEST(PictureForms, TransformsWithoutAnInverseAreSkipped) {
     zq::host::ModifyWorldTransformRecord(emf, Xform{0, 0, 0, 0, 0, 0}, 2);
     // A determinant beyond the float range.
     zq::host::SetWorldTransformRecord(emf, Xform{1e20f, 0, 0, 1e20f, 0, 0});
-    // Each usable alone, the product has no inverse.
-    zq::host::SetWorldTransformRecord(emf, Xform{1e15f, 0, 0, 1e15f, 0, 0});
-    zq::host::ModifyWorldTransformRecord(emf, Xform{1e15f, 0, 0, 1e15f, 0, 0}, 3);
+    // Invertible in floats, but written as zeros: a singular "cm".
+    zq::host::SetWorldTransformRecord(emf, Xform{4e-7f, 0, 0, 4e-7f, 0, 0});
+    zq::host::ModifyWorldTransformRecord(emf, Xform{0, 4e-7f, -4e-7f, 0, 0, 0}, 2);
+    // Written well, but its undoing would be written as zeros.
+    zq::host::SetWorldTransformRecord(emf, Xform{1e7f, 0, 0, 1e7f, 0, 0});
+    // Each usable alone, the product cannot be undone.
+    zq::host::SetWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0});
+    zq::host::ModifyWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0}, 3);
+    zq::host::ModifyWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0}, 2);
   });
   ASSERT_EQ(result.forms.size(), 1u);
   EXPECT_EQ(Drawing(result.forms[0].content),
             "1.000000 -0.000000 -0.000000 1.000000 0.000000 0.000000 cm\n"
-            "999999986991104.000000 0.000000 0.000000 999999986991104.000000 0.000000 0.000000 cm");
+            "100000.000000 0.000000 0.000000 100000.000000 0.000000 0.000000 cm");
 }
 
 TEST(PictureForms, ClipRectanglesFollowTheFillMode) {
