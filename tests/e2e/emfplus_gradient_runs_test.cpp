@@ -20,6 +20,7 @@
 
 #include "tests/e2e/picture_render.h"
 #include "tests/support/emfplus_bytes.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -450,6 +451,30 @@ TEST(EmfPlusGradientRuns, SixtyPicturesOfNarrowTilesAllKeepTheirGradients) {
       EXPECT_NE(pixel, 0xFFFFFFu) << row << " " << column;
       EXPECT_LT(pixel >> 8 & 0xFF, 64u) << row << " " << column;  // red to blue: no green
     }
+}
+
+// The repeating functions of a fill's and a pen's runs stand in a PDF/A-1b
+// file, in Preflight's judgement.
+TEST(EmfPlusGradientRuns, RepeatingRampsStandInPdfA) {
+  Brush mirrored;
+  mirrored.width = 300;
+  mirrored.wrap = 1;
+  Brush turned;
+  turned.transform = {0.8f, 0.6f, -0.6f, 0.8f, 500, 0};
+  zq::host::EmfBuilder emf;
+  emf.PageStart(0, 0, 4000, 4000).PictureStart(picture_test::kWholePage);
+  Comments(emf, {Header(), Record(kObject, kBrushObject | 1, GradientData(mirrored)), FillRect(1, 0, 0, 4000, 2000),
+                 Record(kObject, kPenObject | 2, PenData(600, 0, {}, GradientData(turned))),
+                 Line(2, 200, 3000, 3800, 3000)});
+  emf.PictureEnd().PageEnd();
+  zq::host::SettingsBuilder settings = page_test::PlainSettings();
+  settings.AddFlags(ZQ_FLAG_PDFA);
+  const page_test::Exported exported = page_test::Export(emf, &settings);
+  ASSERT_EQ(exported.status, ZQ_OK);
+  const std::string path = page_test::ExpectSound(exported.pdf, "emfplus-runs-pdfa");
+  EXPECT_NE(exported.pdf.find("/FunctionType 4"), std::string::npos);
+  const zq::test::PreflightVerdict preflight = zq::test::PreflightPdfA1b(path);
+  EXPECT_TRUE(preflight.valid) << preflight.output;
 }
 
 // Pens thinner than a twip dash as a one-twip pen would: no dash piece of
