@@ -51,6 +51,17 @@ void Comments(zq::host::EmfBuilder& emf, const std::vector<Bytes>& records) {
 
 Bytes Header() { return Record(0x4001, 0, Data().U32(0xDBC01002).U32(0).U32(96).U32(96)); }
 
+// The records, after the header, as the picture of the whole page.
+picture_test::ExportedPictures ExportRecords(const std::vector<Bytes>& records, const std::string& stem) {
+  return picture_test::ExportPicture(
+      picture_test::kWholePage,
+      [&](zq::host::EmfBuilder& emf) {
+        Comments(emf, {Header()});
+        Comments(emf, records);
+      },
+      stem);
+}
+
 struct Brush {
   float x = 0, y = 0, width = 1000, height = 100;  // RectF, twips
   int32_t wrap = 0;                                // 0 Tile, 1 TileFlipX
@@ -354,13 +365,7 @@ std::vector<RenderCase> RenderCases() {
 TEST(EmfPlusGradientRuns, GradientsPensAndClipsLookLikeTheirReference) {
   for (const RenderCase& c : RenderCases()) {
     SCOPED_TRACE(c.label);
-    const picture_test::ExportedPictures exported = picture_test::ExportPicture(
-        picture_test::kWholePage,
-        [&](zq::host::EmfBuilder& emf) {
-          Comments(emf, {Header()});
-          Comments(emf, c.records);
-        },
-        "emfplus-gradient-runs");
+    const picture_test::ExportedPictures exported = ExportRecords(c.records, "emfplus-gradient-runs");
     ASSERT_FALSE(exported.forms.empty());
     ExpectSoundContent(exported, c.label);
     c.facts(exported.forms[0].content);
@@ -386,13 +391,7 @@ TEST(EmfPlusGradientRuns, ARunIsOneShadingWhateverItsTileCount) {
   for (int64_t count : {1, 1024, 1025, 100000}) {
     SCOPED_TRACE(count);
     const RenderCase c = TileCountCase(count);
-    const picture_test::ExportedPictures exported = picture_test::ExportPicture(
-        picture_test::kWholePage,
-        [&](zq::host::EmfBuilder& emf) {
-          Comments(emf, {Header()});
-          Comments(emf, c.records);
-        },
-        "emfplus-tile-count");
+    const picture_test::ExportedPictures exported = ExportRecords(c.records, "emfplus-tile-count");
     ASSERT_EQ(exported.forms.size(), 1u);
     const std::string& content = exported.forms[0].content;
     EXPECT_NE(content.find(" sh\n"), std::string::npos);
@@ -482,12 +481,9 @@ TEST(EmfPlusGradientRuns, RepeatingRampsStandInPdfA) {
 TEST(EmfPlusGradientRuns, DashesOfTinyPensHaveAMinimumLength) {
   for (const float width : {1e-7f, 1e-5f, 0.0f, 0.5f}) {
     SCOPED_TRACE(width);
-    const picture_test::ExportedPictures exported = picture_test::ExportPicture(
-        picture_test::kWholePage,
-        [&](zq::host::EmfBuilder& emf) {
-          Comments(emf, {Header(), Record(kObject, kPenObject | 2, PenData(width, 0x20, Data().U32(1), SolidBrush(0xFF000000))),
-                         Line(2, 0, 1000, 4000, 1000)});
-        },
+    const picture_test::ExportedPictures exported = ExportRecords(
+        {Record(kObject, kPenObject | 2, PenData(width, 0x20, Data().U32(1), SolidBrush(0xFF000000))),
+         Line(2, 0, 1000, 4000, 1000)},
         "emfplus-tiny-dash");
     ASSERT_EQ(exported.forms.size(), 1u);
     ExpectSoundContent(exported, "tiny pen");
