@@ -86,15 +86,15 @@ bool ApplyFormat(const emfplus::Object& object, GpStringFormat* format) {
         data.Read(leading) && data.Read(trailing) && data.Read(tracking) && data.Read(trimming) &&
         data.Read(tabCount) && data.Read(rangeCount)))
     return false;
-  // Out-of-range values reach the setters as integers of the enumerations'
-  // width, which refuse them.
-  GdipSetStringFormatLineAlign(format, static_cast<StringAlignment>(lineAlign & 3));
+  // Values as the record holds them: the setters refuse those outside their
+  // enumerations, and the format keeps its defaults.
+  GdipSetStringFormatLineAlign(format, static_cast<StringAlignment>(lineAlign));
   GdipSetStringFormatDigitSubstitution(format, static_cast<LANGID>(digitLanguage & 0xFFFF),
-                                       static_cast<StringDigitSubstitute>(digitSubstitution & 3));
+                                       static_cast<StringDigitSubstitute>(digitSubstitution));
   GdipSetStringFormatFlags(format, static_cast<INT>(flags));
   GdipSetStringFormatHotkeyPrefix(format, hotkey);
-  GdipSetStringFormatAlign(format, static_cast<StringAlignment>(align & 3));
-  GdipSetStringFormatTrimming(format, static_cast<StringTrimming>(trimming & 7));
+  GdipSetStringFormatAlign(format, static_cast<StringAlignment>(align));
+  GdipSetStringFormatTrimming(format, static_cast<StringTrimming>(trimming));
   if (tabCount > 0 && data.Holds(static_cast<uint32_t>(tabCount), 4)) {
     std::vector<REAL> stops(static_cast<size_t>(tabCount));
     for (REAL& stop : stops) data.Read(stop);
