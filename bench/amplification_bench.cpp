@@ -36,7 +36,7 @@ std::vector<uint32_t> SizesOf(Amplification kind) {
     case Amplification::kStringTabs: return {20000, 80000};
     case Amplification::kStringBreaks: return {20000, 80000};
     case Amplification::kWidening: return {500, 2000};
-    case Amplification::kGlyphOutlines: return {2000, 10000};
+    case Amplification::kGlyphOutlines: return {2000, 10000, 100000};
     case Amplification::kPictureContent: return {100, 500};
   }
   return {};
