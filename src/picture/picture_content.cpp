@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
+
+#include "support/error.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ PictureContent::~PictureContent() {
 
 void PictureContent::Drain() {
   if (!streaming_ || window_.size() <= kWindow) return;
-  if (!Feed(window_.size() - 1, Z_NO_FLUSH)) throw std::bad_alloc();
+  if (!Feed(window_.size() - 1, Z_NO_FLUSH)) RaiseError(kErrorInternal);
 }
 
 bool PictureContent::Finish() {
   if (!streaming_) return false;
-  if (!Feed(window_.size(), Z_FINISH)) throw std::bad_alloc();
+  if (!Feed(window_.size(), Z_FINISH)) RaiseError(kErrorInternal);
   return true;
 }
 
