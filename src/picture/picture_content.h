@@ -1,8 +1,9 @@
 // The content of one picture's form, compressed while the picture is
 // converted: operators are appended to a window, and whenever the window
-// passes its size between two records, all of it but its last byte goes to
-// the compressor. A picture holds its compressed stream and one window,
-// however long its content grows.
+// has passed its size at a point between operators (after each record,
+// before each EMF+ path), all of it but its last byte goes to the
+// compressor. A picture holds its compressed stream and about one window
+// (or one record's content) of text, however long its content grows.
 #pragma once
 
 #include <zlib.h>
@@ -20,7 +21,7 @@ class PictureContent {
 
   // Where the picture's operators go.
   std::string& window() { return window_; }
-  // Between records: a full window goes to the compressor. The last byte
+  // Between operators: a full window goes to the compressor. The last byte
   // stays, so the end of the picture still sees its final line feed.
   void Drain();
   // At the end of the picture: the rest goes to the compressor. False
