@@ -9,6 +9,7 @@
 #include "picture/emf_plus_records.h"
 #include "picture/emfplus_picture.h"
 #include "picture/gradient_fill.h"
+#include "picture/picture_content.h"
 #include "picture/picture_images.h"
 #include "picture/picture_objects.h"
 #include "picture/picture_operators.h"
@@ -65,8 +66,13 @@ XFORM ToXform(const PictureMatrix& m) { return XFORM{m.m11, m.m12, m.m21, m.m22,
 }  // namespace
 
 PictureConverter::PictureConverter(PdfExporter& exporter, PictureExportState& shared, const ImageEntry& entry,
-                                   PictureResources& resources, std::string& content)
-    : exporter_(exporter), shared_(shared), entry_(entry), resources_(resources), content_(content) {}
+                                   PictureResources& resources, PictureContent& content)
+    : exporter_(exporter),
+      shared_(shared),
+      entry_(entry),
+      resources_(resources),
+      stream_(content),
+      content_(content.window()) {}
 
 PictureConverter::~PictureConverter() {
   if (dc_ != nullptr) ::DeleteDC(dc_);
@@ -100,6 +106,7 @@ void PictureConverter::Convert() {
     }
     if (maskWasPending && shared_.mask.pending && shared_.mask.object == pendingObject) shared_.mask.Clear();
     record_ += record.size();
+    DrainContent();
   }
   record_ = nullptr;
   Finish();
@@ -115,6 +122,8 @@ const uint8_t* PictureConverter::NextRecord() const {
     return nullptr;
   return next;
 }
+
+void PictureConverter::DrainContent() { stream_.Drain(); }
 
 uint32_t PictureConverter::ReserveObject() { return exporter_.ReserveObjects(1); }
 
