@@ -49,7 +49,7 @@ class TimestampTest : public ::testing::Test {
   struct Result {
     int32_t code = 0;
     std::string pdf, path;
-    uint32_t cause = 0;  // why no time stamp was had: the last error, or the optional one missed
+    uint32_t cause = 0;  // why no time stamp was had
     std::chrono::milliseconds took{0};
   };
 
@@ -64,11 +64,10 @@ class TimestampTest : public ::testing::Test {
     if (reservation != 0) player.e().set_signature_reservation(reservation);
     player.PlayAll();
     Result result;
-    SetLastError(0);
     const auto start = std::chrono::steady_clock::now();
     result.code = RaisedCode([&] { result.pdf = player.Finish(); });
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    result.cause = result.code == 0 ? player.e().timestamp_state().missed : GetLastError();
+    result.cause = player.e().timestamp_state().missed;
     if (result.code == 0) result.path = zq::test::WriteOutputFile("timestamped", result.pdf);
     return result;
   }
@@ -206,6 +205,7 @@ TEST_F(TimestampTest, StretchingOrUncheckedTokensGiveTheirCauseWithinTheLimit) {
       // Causes of the checks that were there before.
       {"wrong imprint", "imprint", {ZQ_TSA_WRONG_IMPRINT}},
       {"granted with modifications", "modified", {ZQ_TSA_REJECTED | 1}},
+      {"rejected", "rejected", {ZQ_TSA_REJECTED | 2}},
   };
   int tag = 0;
   for (const Case& c : cases) {
