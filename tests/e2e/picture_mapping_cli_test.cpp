@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "host/byte_writer.h"
 #include "mapping_scenes.h"
 #include "tests/e2e/picture_render.h"
+#include "tests/support/pdf_checker.h"
 #include "tests/support/tools.h"
 
 namespace mapping_scenes {
@@ -127,6 +129,44 @@ INSTANTIATE_TEST_SUITE_P(EveryMapMode, MappedMetafile, testing::ValuesIn(kFixtur
                          [](const testing::TestParamInfo<mapping_scenes::Fixture>& param) {
                            return std::string(param.param.name);
                          });
+
+// A unit of 0.01 mm is finer than a twip: the red box's path keeps the
+// file's own coordinates (in twentieths, as the form's content is in
+// points), so nothing is rounded to the page's grid.
+using FinerThanATwip = OutputDirectory;
+
+TEST_F(FinerThanATwip, ShapesKeepTheFilesOwnCoordinates) {
+  for (const char* name : {"himetric", "office"}) {
+    SCOPED_TRACE(name);
+    const mapping_scenes::Fixture* f = nullptr;
+    for (const auto& candidate : kFixtures)
+      if (std::string(candidate.name) == name) f = &candidate;
+    ASSERT_NE(f, nullptr);
+    const std::string out = (dir_ / (std::string(name) + ".pdf")).string();
+    const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(name).string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const zq::host::Bytes pdf = ReadBytes(out);
+    const auto check = zq::test::CheckPdf(std::string(pdf.begin(), pdf.end()));
+    const auto forms = picture_test::Forms(check.model);
+    ASSERT_EQ(forms.size(), 1u);
+
+    std::istringstream content(forms[0].content.substr(forms[0].content.find("1.000000 0.000000 0.000000 rg")));
+    std::vector<double> xs, ys;
+    for (std::string line; std::getline(content, line) && line.rfind('f', 0) != 0;) {
+      std::istringstream operands(line);
+      double x, y;
+      std::string op;
+      if (operands >> x >> y >> op && (op == "m" || op == "l")) {
+        xs.push_back(x * 20);
+        ys.push_back(y * 20);
+      }
+    }
+    const LogicalPoint a = ToLogical(*f, kBox[0]), b = ToLogical(*f, kBox[1]);
+    ASSERT_EQ(xs.size(), 4u);
+    for (double x : xs) EXPECT_TRUE(std::fabs(x - a.x) < 0.01 || std::fabs(x - b.x) < 0.01) << x;
+    for (double y : ys) EXPECT_TRUE(std::fabs(y - a.y) < 0.01 || std::fabs(y - b.y) < 0.01) << y;
+  }
+}
 
 // Files that cannot be placed, made from a good one.
 struct Refused {
