@@ -130,6 +130,35 @@ INSTANTIATE_TEST_SUITE_P(EveryMapMode, MappedMetafile, testing::ValuesIn(kFixtur
                            return std::string(param.param.name);
                          });
 
+// Text is drawn upright whichever way the mapping's y runs: the glyphs'
+// ink lies below their cell's top edge on the page, none above it.
+class MappedText : public OutputDirectory, public testing::WithParamInterface<mapping_scenes::Fixture> {};
+
+TEST_P(MappedText, StaysUpright) {
+  const mapping_scenes::Fixture& f = GetParam();
+  const std::string out = (dir_ / (std::string(f.name) + ".pdf")).string();
+  const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(f.name).string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const page_test::Raster rendered = page_test::Render(out, 1);
+  ASSERT_EQ(rendered.height, 200);
+  auto inkRows = [&](int from, int to) {
+    int ink = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < 200; ++x) ink += rendered.At(x, y) == 0xFFFFFFu ? 0 : 1;
+    return ink;
+  };
+  const auto top = static_cast<int>(kTextAt.y);
+  const auto height = static_cast<int>(kTextHeight);
+  EXPECT_GT(inkRows(top, top + height), 60);
+  EXPECT_EQ(inkRows(0, top - 1), 0);
+  EXPECT_EQ(inkRows(top + height + 1, 200), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDirection, MappedText, testing::ValuesIn(kTextFixtures),
+                         [](const testing::TestParamInfo<mapping_scenes::Fixture>& param) {
+                           return std::string(param.param.name);
+                         });
+
 // A unit of 0.01 mm is finer than a twip: the red box's path keeps the
 // file's own coordinates (in twentieths, as the form's content is in
 // points), so nothing is rounded to the page's grid.
