@@ -90,6 +90,14 @@ class OutputDirectory : public testing::Test {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);
   }
+  // The PDF of fixture `name`, exported by the command line; empty when
+  // the export failed.
+  std::string Export(const std::string& name) {
+    const std::string out = (dir_ / (name + ".pdf")).string();
+    const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(name).string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.exitCode == 0 ? out : std::string();
+  }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
@@ -99,13 +107,16 @@ class OutputDirectory : public testing::Test {
   fs::path dir_;
 };
 
-class MappedMetafile : public OutputDirectory, public testing::WithParamInterface<mapping_scenes::Fixture> {};
+class MappedFixture : public OutputDirectory, public testing::WithParamInterface<mapping_scenes::Fixture> {};
+
+std::string FixtureName(const testing::TestParamInfo<mapping_scenes::Fixture>& param) { return param.param.name; }
+
+using MappedMetafile = MappedFixture;
 
 TEST_P(MappedMetafile, FillsItsFrameAsItsMappingSays) {
   const mapping_scenes::Fixture& f = GetParam();
-  const std::string out = (dir_ / (std::string(f.name) + ".pdf")).string();
-  const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(f.name).string()});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string out = Export(f.name);
+  ASSERT_FALSE(out.empty());
   EXPECT_EQ(page_test::MediaBoxes(out, 1), std::vector<std::string>{"0.00 0.00 200.00 200.00"});
   EXPECT_TRUE(zq::test::QpdfCheck(out).good);
 
@@ -125,20 +136,15 @@ TEST_P(MappedMetafile, FillsItsFrameAsItsMappingSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMapMode, MappedMetafile, testing::ValuesIn(kFixtures),
-                         [](const testing::TestParamInfo<mapping_scenes::Fixture>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMapMode, MappedMetafile, testing::ValuesIn(kFixtures), FixtureName);
 
 // Text is drawn upright whichever way the mapping's y runs: the glyphs'
 // ink lies below their cell's top edge on the page, none above it.
-class MappedText : public OutputDirectory, public testing::WithParamInterface<mapping_scenes::Fixture> {};
+using MappedText = MappedFixture;
 
 TEST_P(MappedText, StaysUpright) {
-  const mapping_scenes::Fixture& f = GetParam();
-  const std::string out = (dir_ / (std::string(f.name) + ".pdf")).string();
-  const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(f.name).string()});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string out = Export(GetParam().name);
+  ASSERT_FALSE(out.empty());
   const page_test::Raster rendered = page_test::Render(out, 1);
   ASSERT_EQ(rendered.height, 200);
   auto inkRows = [&](int from, int to) {
@@ -154,10 +160,7 @@ TEST_P(MappedText, StaysUpright) {
   EXPECT_EQ(inkRows(top + height + 1, 200), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDirection, MappedText, testing::ValuesIn(kTextFixtures),
-                         [](const testing::TestParamInfo<mapping_scenes::Fixture>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryDirection, MappedText, testing::ValuesIn(kTextFixtures), FixtureName);
 
 // A unit of 0.01 mm is finer than a twip: the red box's path keeps the
 // file's own coordinates (in twentieths, as the form's content is in
@@ -171,9 +174,8 @@ TEST_F(FinerThanATwip, ShapesKeepTheFilesOwnCoordinates) {
     for (const auto& candidate : kFixtures)
       if (std::string(candidate.name) == name) f = &candidate;
     ASSERT_NE(f, nullptr);
-    const std::string out = (dir_ / (std::string(name) + ".pdf")).string();
-    const auto run = zq::test::RunTool({ZQ_EXPORT_CLI, "-q", "-o", out, Fixture(name).string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string out = Export(name);
+    ASSERT_FALSE(out.empty());
     const zq::host::Bytes pdf = ReadBytes(out);
     const auto check = zq::test::CheckPdf(std::string(pdf.begin(), pdf.end()));
     const auto forms = picture_test::Forms(check.model);
