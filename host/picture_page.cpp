@@ -79,8 +79,9 @@ void PutTransform(Bytes& record, size_t at, const Transform& t) {
 // corner at the origin.
 Transform Placement(std::span<const uint8_t> bits, const MetafileScan& scan) {
   const LogicalToDevice mapping = ReadFileMapping(bits, scan);
-  const double twipsPerPixelX = kTwipsPerMicrometre * static_cast<double>(scan.deviceMicrometres.cx) / scan.devicePixels.cx;
-  const double twipsPerPixelY = kTwipsPerMicrometre * static_cast<double>(scan.deviceMicrometres.cy) / scan.devicePixels.cy;
+  const auto micrometres = scan.deviceMicrometres;
+  const double twipsPerPixelX = kTwipsPerMicrometre * static_cast<double>(micrometres.cx) / scan.devicePixels.cx;
+  const double twipsPerPixelY = kTwipsPerMicrometre * static_cast<double>(micrometres.cy) / scan.devicePixels.cy;
   Transform placement;
   placement.m11 = mapping.scaleX * twipsPerPixelX;
   placement.m22 = mapping.scaleY * twipsPerPixelY;
@@ -131,7 +132,8 @@ void CopyRecords(EmfBuilder& emf, std::span<const uint8_t> bits, const MetafileS
     const size_t size = ReadU32(bits, at + 4);
     const uint32_t type = ReadU32(bits, at);
     if (type == emr::kSetWorldTransform || type == emr::kModifyWorldTransform) {
-      Bytes record(bits.begin() + static_cast<std::ptrdiff_t>(at), bits.begin() + static_cast<std::ptrdiff_t>(at + size));
+      const auto from = bits.begin() + static_cast<std::ptrdiff_t>(at);
+      Bytes record(from, from + static_cast<std::ptrdiff_t>(size));
       if (RestateTransform(record, placement)) {
         emf.RawBytes(bits.subspan(runStart, at - runStart), runRecords);
         emf.RawBytes(record, 1);
