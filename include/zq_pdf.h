@@ -134,6 +134,33 @@ enum {
   ZQ_FLAG_TIMESTAMP_OPTIONAL = 0x4000000u
 };
 
+/* ---- Why a time stamp was not obtained -----------------------------------
+ * After ZQ_Export the calling thread's last error (GetLastError of the
+ * platform layer) holds one of these values when a time stamp was not
+ * obtained: with ZQ_ERR_TIMESTAMP, why the required one failed; with ZQ_OK,
+ * why the last signature that ZQ_FLAG_TIMESTAMP_OPTIONAL let go without one
+ * has none. Any other value says nothing about time stamps (a host clears
+ * the last error before the call). ZQ_TSA_KIND gives the kind; the low 16
+ * bits carry the detail a kind names. */
+enum {
+  ZQ_TSA_NO_ANSWER = 0x20710000u,          /* detail: the HTTP layer's error, e.g. 12002 timed out,
+                                              12029 cannot connect, 12045 untrusted certificate */
+  ZQ_TSA_HTTP_STATUS = 0x20720000u,        /* detail: the HTTP status, which was not 200 */
+  ZQ_TSA_REJECTED = 0x20730000u,           /* detail: the server's status (1 granted with
+                                              modifications, 2 rejection, ...) */
+  ZQ_TSA_MALFORMED = 0x20740000u,          /* not a time-stamp answer with a token and its signer's certificate */
+  ZQ_TSA_WRONG_IMPRINT = 0x20750000u,      /* the token stamps other data */
+  ZQ_TSA_WRONG_NONCE = 0x20760000u,        /* the token answers another request */
+  ZQ_TSA_BAD_SIGNATURE = 0x20770000u,      /* the token's signature does not verify with its certificate */
+  ZQ_TSA_NOT_FOR_TIMESTAMPS = 0x20780000u, /* that certificate is not meant for time stamping */
+  ZQ_TSA_TOO_LARGE = 0x20790000u,          /* the tokens outgrow the room kept for them */
+  ZQ_TSA_OUT_OF_TIME = 0x207A0000u,        /* the time allowed for the time stamp ran out */
+  ZQ_TSA_NO_SERVER = 0x207B0000u,          /* the server text names no http or https server */
+  ZQ_TSA_UNAVAILABLE = 0x207C0000u         /* the HTTP service could not be used */
+};
+#define ZQ_TSA_KIND(error) ((uint32_t)(error) & 0xFFFF0000u)
+#define ZQ_TSA_DETAIL(error) ((uint32_t)(error) & 0xFFFFu)
+
 /* Background values with a meaning of their own. */
 #define ZQ_BACKGROUND_WINDOW 0x40000000u
 #define ZQ_BACKGROUND_NONE 0x80000000u

@@ -1,5 +1,6 @@
 // ExtTextOutW into a path: the selected font's glyph outlines, laid out by
-// the font's advances or the caller's, placed by the text alignment and
+// the font's advances or the caller's (in visual order when the text reads
+// right to left anywhere), placed by the text alignment and
 // turned by the font's escapement and orientation. The background box of
 // OPAQUE mode comes first, underline and strike-out bands last.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "fonts/font_scale.h"
 #include "fonts/font_state.h"
 #include "gdi/shape_frame.h"
+#include "gdi/text_visual_order.h"
 
 namespace {
 
@@ -63,8 +65,38 @@ bool LayOut(HDC dc, UINT options, const WCHAR* text, UINT count, const INT* dx, 
   const double turn = layout->orientation - layout->escapement;
 
   const bool pairs = (options & ETO_PDY) != 0;
+  // Characters are shaped into visual order when the text reads right to
+  // left somewhere; glyph indices come in drawing order already.
+  std::vector<zq::platform::PlacedGlyph> placed;
+  DPoint placedEnd;
+  auto order = zq::platform::VisualOrder::kLeftToRight;
+  if ((options & ETO_GLYPH_INDEX) == 0) {
+    const UINT align =
+        zq::platform::WithContext(dc, 0u, [](zq::platform::DeviceContext& c) { return c.drawing.textAlign; });
+    const bool rightToLeft = (options & ETO_RTLREADING) != 0 || (align & TA_RTLREADING) != 0;
+    order = zq::platform::PlaceInVisualOrder(dc, text, count, dx, pairs, rightToLeft, &placed, &placedEnd);
+    if (order == zq::platform::VisualOrder::kFailed) return false;
+  }
+
   std::vector<OutlinePoint> glyph;
   std::lock_guard lock(zq::platform::FontLock());
+  // False when the outlines grow past what a path holds.
+  const auto addGlyph = [&](uint32_t id, DPoint pen) {
+    // A glyph without a readable outline draws nothing but still advances.
+    glyph.clear();
+    face.AppendOutline(id, 0, 0, zq::platform::Path::kMaxPoints, &glyph);
+    for (const OutlinePoint& g : glyph) {
+      const DPoint p = Rotate(DPoint{g.x * sx, g.y * sy}, turn);
+      layout->points.push_back(OutlinePoint{pen.x + p.x, pen.y + p.y, g.type});
+    }
+    return layout->points.size() <= zq::platform::Path::kMaxPoints;
+  };
+  if (order == zq::platform::VisualOrder::kPlaced) {
+    for (const zq::platform::PlacedGlyph& p : placed)
+      if (!addGlyph(p.glyph, p.origin)) return zq::platform::Refuse(ERROR_NOT_ENOUGH_MEMORY);
+    layout->end = placedEnd;
+    return true;
+  }
   DPoint pen;
   for (UINT i = 0; i < count; ++i) {
     uint32_t code = text[i];
@@ -74,14 +106,7 @@ bool LayOut(HDC dc, UINT options, const WCHAR* text, UINT count, const INT* dx, 
       units = 2;
     }
     const uint32_t id = (options & ETO_GLYPH_INDEX) != 0 ? code : face.GlyphFor(code);
-    // A glyph without a readable outline draws nothing but still advances.
-    glyph.clear();
-    face.AppendOutline(id, 0, 0, zq::platform::Path::kMaxPoints, &glyph);
-    for (const OutlinePoint& g : glyph) {
-      const DPoint p = Rotate(DPoint{g.x * sx, g.y * sy}, turn);
-      layout->points.push_back(OutlinePoint{pen.x + p.x, pen.y + p.y, g.type});
-    }
-    if (layout->points.size() > zq::platform::Path::kMaxPoints) return zq::platform::Refuse(ERROR_NOT_ENOUGH_MEMORY);
+    if (!addGlyph(id, pen)) return zq::platform::Refuse(ERROR_NOT_ENOUGH_MEMORY);
     if (dx == nullptr) {
       pen.x += scale.X(face.AdvanceOf(id));
     } else {

@@ -13,6 +13,11 @@ namespace {
 constexpr double kMiterLimit = 10;
 // Pieces of one Bezier at most, whatever its size.
 constexpr int kMaxBezierPieces = 1024;
+// Flattened points past the first of each figure, at most: each ends a
+// segment that becomes four outline points, so more could never fit the
+// outline's cap. Checked as the curves are cut, so that a path of a few
+// large curves is refused before their pieces take any memory.
+constexpr size_t kMaxFlatPoints = kMaxPathPoints / 4;
 
 struct Vec {
   double x, y;
@@ -36,20 +41,26 @@ void AddUnlessRepeated(Polyline& line, Vec point) {
     line.points.push_back(point);
 }
 
-void FlattenBezier(Polyline& line, Vec p0, Vec p1, Vec p2, Vec p3, double flatness) {
+// Adds the curve's pieces, taking them from `room`; false, adding nothing,
+// when they do not fit.
+bool FlattenBezier(Polyline& line, Vec p0, Vec p1, Vec p2, Vec p3, double flatness, size_t& room) {
   // The control polygon's second differences bound the curve's deviation
   // from its chords.
   const double deviation = std::max(Length(p0 - p1 * 2 + p2), Length(p1 - p2 * 2 + p3));
   const double wanted = std::ceil(std::sqrt(0.75 * deviation / flatness));
   const int pieces = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, double{kMaxBezierPieces})) : 1;
+  if (static_cast<size_t>(pieces) > room) return false;
+  room -= static_cast<size_t>(pieces);
   for (int i = 1; i <= pieces; ++i) {
     const double t = static_cast<double>(i) / pieces, u = 1 - t;
     AddUnlessRepeated(line, p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
   }
+  return true;
 }
 
-std::vector<Polyline> Flatten(const GpPath& path, double flatness) {
-  std::vector<Polyline> lines;
+// The figures as polylines; false when their points would pass the cap.
+bool Flatten(const GpPath& path, double flatness, std::vector<Polyline>& lines) {
+  size_t room = kMaxFlatPoints;
   const size_t n = path.points.size();
   for (size_t i = 0; i < n; ++i) {
     const BYTE type = path.types[i];
@@ -58,15 +69,18 @@ std::vector<Polyline> Flatten(const GpPath& path, double flatness) {
       lines.emplace_back();
       lines.back().points.push_back(ToVec(path.points[i]));
     } else if (kind == PathPointTypeBezier && i + 2 < n) {
-      FlattenBezier(lines.back(), lines.back().points.back(), ToVec(path.points[i]), ToVec(path.points[i + 1]),
-                    ToVec(path.points[i + 2]), flatness);
+      if (!FlattenBezier(lines.back(), lines.back().points.back(), ToVec(path.points[i]), ToVec(path.points[i + 1]),
+                         ToVec(path.points[i + 2]), flatness, room))
+        return false;
       i += 2;
     } else {
+      if (room == 0) return false;
+      --room;
       AddUnlessRepeated(lines.back(), ToVec(path.points[i]));
     }
     if ((path.types[i] & PathPointTypeCloseSubpath) != 0) lines.back().closed = true;
   }
-  return lines;
+  return true;
 }
 
 void AddSegment(FigureBuilder& out, Vec a, Vec b, double half) {
@@ -104,15 +118,24 @@ void AddJoin(FigureBuilder& out, Vec a, Vec v, Vec b, double half) {
 GpStatus WidenInPlace(GpPath& path, const GpPen& pen, REAL flatness) {
   const double tolerance = IsFinite(flatness) && flatness > 0 ? std::max(double{flatness}, 1e-3) : 0.25;
   const double half = std::fabs(double{pen.width}) / 2;
+  std::vector<Polyline> lines;
+  if (!Flatten(path, tolerance, lines)) return ValueOverflow;
   GpPath outline;
   outline.fillMode = FillModeWinding;
   FigureBuilder out(outline);
-  for (const Polyline& line : Flatten(path, tolerance)) {
+  for (const Polyline& line : lines) {
     const std::vector<Vec>& p = line.points;
     const size_t n = p.size();
     if (n < 2) continue;
-    for (size_t i = 0; i + 1 < n; ++i) AddSegment(out, p[i], p[i + 1], half);
-    for (size_t i = 1; i + 1 < n; ++i) AddJoin(out, p[i - 1], p[i], p[i + 1], half);
+    // The cap is checked as the outline grows, not once a figure is done.
+    for (size_t i = 0; i + 1 < n; ++i) {
+      AddSegment(out, p[i], p[i + 1], half);
+      if (out.size() > kMaxPathPoints) return ValueOverflow;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+      AddJoin(out, p[i - 1], p[i], p[i + 1], half);
+      if (out.size() > kMaxPathPoints) return ValueOverflow;
+    }
     if (line.closed) {
       AddSegment(out, p[n - 1], p[0], half);
       AddJoin(out, p[n - 2], p[n - 1], p[0], half);

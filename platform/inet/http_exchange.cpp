@@ -86,7 +86,7 @@ DWORD PerformHttpExchange(InternetObject& request, const std::vector<std::string
   if (!add("Expect:")) return ERROR_NOT_ENOUGH_MEMORY;
 
   long connectMs = 0, totalMs = 0;
-  InternetTimeouts(&connectMs, &totalMs);
+  EffectiveTimeouts(request, &connectMs, &totalMs);
   Sink sink{&request.answer};
   request.answer.clear();
 
@@ -119,7 +119,19 @@ DWORD PerformHttpExchange(InternetObject& request, const std::vector<std::string
     request.answer.clear();
     return ErrorOf(result);
   }
+  long status = 0;
+  if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 100 || status > 999) {
+    request.answer.clear();
+    return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  }
+  request.status = static_cast<DWORD>(status);
   return ERROR_SUCCESS;
+}
+
+void EffectiveTimeouts(const InternetObject& object, long* connectMs, long* totalMs) {
+  InternetTimeouts(connectMs, totalMs);
+  if (object.connectMs != 0 && static_cast<long>(object.connectMs) < *connectMs) *connectMs = static_cast<long>(object.connectMs);
+  if (object.totalMs != 0 && static_cast<long>(object.totalMs) < *totalMs) *totalMs = static_cast<long>(object.totalMs);
 }
 
 }  // namespace zq::platform

@@ -204,6 +204,8 @@ HINTERNET InternetConnectW(HINTERNET session, const WCHAR* server, INTERNET_PORT
   InternetObject connection;
   connection.kind = InternetObject::Kind::kConnection;
   connection.agent = parent.agent;
+  connection.connectMs = parent.connectMs;
+  connection.totalMs = parent.totalMs;
   if (!HostText(server, connection.host)) return Fail<HINTERNET>(ERROR_INTERNET_INVALID_URL);
   connection.port = port;
   return Register(std::move(connection));
@@ -260,6 +262,7 @@ BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headersLengt
   found->sent = true;
   if (error != ERROR_SUCCESS) return Fail<BOOL>(error);
   found->answer = std::move(copy.answer);
+  found->status = copy.status;
   found->readPosition = 0;
   return TRUE;
 }
@@ -289,6 +292,60 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD bytesToRead, DWORD*
   if (n != 0) std::memcpy(buffer, found->answer.data() + found->readPosition, n);
   found->readPosition += n;
   *bytesRead = static_cast<DWORD>(n);
+  return TRUE;
+}
+
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* bufferLength, DWORD* index) {
+  if (bufferLength == nullptr || (index != nullptr && *index != 0)) return Fail<BOOL>(ERROR_INVALID_PARAMETER);
+  InternetObject copy;
+  if (!Lookup(request, InternetObject::Kind::kRequest, copy)) return FALSE;
+  if (infoLevel != (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER) || !copy.sent || copy.status == 0)
+    return Fail<BOOL>(ERROR_HTTP_HEADER_NOT_FOUND);
+  if (buffer == nullptr || *bufferLength < sizeof(DWORD)) {
+    *bufferLength = sizeof(DWORD);
+    return Fail<BOOL>(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memcpy(buffer, &copy.status, sizeof(DWORD));
+  *bufferLength = sizeof(DWORD);
+  return TRUE;
+}
+
+BOOL InternetQueryOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD* bufferLength) {
+  if (bufferLength == nullptr) return Fail<BOOL>(ERROR_INVALID_PARAMETER);
+  if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_RECEIVE_TIMEOUT)
+    return Fail<BOOL>(ERROR_INTERNET_INVALID_OPTION);
+  if (buffer == nullptr || *bufferLength < sizeof(DWORD)) {
+    *bufferLength = sizeof(DWORD);
+    return Fail<BOOL>(ERROR_INSUFFICIENT_BUFFER);
+  }
+  InternetObject copy;
+  {
+    auto& objects = InternetObjects();
+    auto lock = objects.Acquire();
+    const InternetObject* found = objects.Find(lock, reinterpret_cast<uintptr_t>(handle));
+    if (found == nullptr) return Fail<BOOL>(ERROR_INVALID_HANDLE);
+    copy.connectMs = found->connectMs;
+    copy.totalMs = found->totalMs;
+  }
+  long connectMs = 0, totalMs = 0;
+  zq::platform::EffectiveTimeouts(copy, &connectMs, &totalMs);
+  const DWORD value = static_cast<DWORD>(option == INTERNET_OPTION_CONNECT_TIMEOUT ? connectMs : totalMs);
+  std::memcpy(buffer, &value, sizeof value);
+  *bufferLength = sizeof value;
+  return TRUE;
+}
+
+BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD bufferLength) {
+  if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_RECEIVE_TIMEOUT)
+    return Fail<BOOL>(ERROR_INTERNET_INVALID_OPTION);
+  if (buffer == nullptr || bufferLength != sizeof(DWORD)) return Fail<BOOL>(ERROR_INTERNET_BAD_OPTION_LENGTH);
+  DWORD value = 0;
+  std::memcpy(&value, buffer, sizeof value);
+  auto& objects = InternetObjects();
+  auto lock = objects.Acquire();
+  InternetObject* found = objects.Find(lock, reinterpret_cast<uintptr_t>(handle));
+  if (found == nullptr) return Fail<BOOL>(ERROR_INVALID_HANDLE);
+  (option == INTERNET_OPTION_CONNECT_TIMEOUT ? found->connectMs : found->totalMs) = value;
   return TRUE;
 }
 

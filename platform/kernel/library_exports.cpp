@@ -29,6 +29,7 @@ const LibraryEntry kCrypt32[] = {
     Entry("CertFreeCertificateChain", &CertFreeCertificateChain),
     Entry("CertFreeCertificateContext", &CertFreeCertificateContext),
     Entry("CertGetCertificateChain", &CertGetCertificateChain),
+    Entry("CertGetEnhancedKeyUsage", &CertGetEnhancedKeyUsage),
     Entry("CertGetNameStringW", &CertGetNameStringW),
     Entry("CryptDecodeObject", &CryptDecodeObject),
     Entry("CryptMsgClose", &CryptMsgClose),
@@ -36,16 +37,20 @@ const LibraryEntry kCrypt32[] = {
     Entry("CryptMsgOpenToDecode", &CryptMsgOpenToDecode),
     Entry("CryptMsgUpdate", &CryptMsgUpdate),
     Entry("CryptSignMessage", &CryptSignMessage),
+    Entry("CryptVerifyMessageSignature", &CryptVerifyMessageSignature),
 };
 
 const LibraryEntry kWininet[] = {
     Entry("HttpOpenRequestW", &HttpOpenRequestW),
+    Entry("HttpQueryInfoA", &HttpQueryInfoA),
     Entry("HttpSendRequestA", &HttpSendRequestA),
     Entry("InternetCloseHandle", &InternetCloseHandle),
     Entry("InternetConnectW", &InternetConnectW),
     Entry("InternetOpenA", &InternetOpenA),
     Entry("InternetQueryDataAvailable", &InternetQueryDataAvailable),
+    Entry("InternetQueryOptionA", &InternetQueryOptionA),
     Entry("InternetReadFile", &InternetReadFile),
+    Entry("InternetSetOptionA", &InternetSetOptionA),
 };
 
 const LibraryEntry kWinspool[] = {

@@ -623,6 +623,9 @@ class PdfExporter {
   // that answered and the reply holds its token.
   bool SendTimeStampRequest(size_t& index);
   bool CheckTimeStampResponse();
+  // The token's signature against the certificate it carries, which must
+  // be meant for time stamping.
+  bool VerifyTimeStampToken();
   // Tests and the fuzzer set the request and the answer to check.
   TimestampState& timestamp_state() { return timestamp_; }
   const SignerState& signer_state() const { return signerState_; }
@@ -638,6 +641,10 @@ class PdfExporter {
   void WriteSignatureForm(uint32_t object, int32_t width, const char* xobjects, const char* content);
   bool PostTimeStampRequest(void* session, const std::u16string& host, uint16_t port, const std::u16string& path,
                             uint32_t flags);
+  // A time stamp that cannot be had (`cause`, a ZQ_TSA_* value, goes to
+  // the thread's last error for the host): error 15 when it is required,
+  // else the signature goes without one.
+  void MissTimestamp(uint32_t cause);
   bool SplitDerSequence(const uint8_t* bytes, uint32_t length, uint32_t least, std::vector<DerSpan>& elements);
 
   SignatureFieldNames signatureFieldNames_;

@@ -8,32 +8,36 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/gradient_ramp.h"
 #include "platform/gdiplus.h"
 
 namespace emfplus {
 
-// A tile of a linear-gradient fill: one axial shading (twips, brush space).
+// The tiles of a linear-gradient fill: one axial shading (twips, brush
+// space).
 struct ShadingTile {
   uint32_t objectNumber = 0;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  uint32_t first = 0, second = 0;  // ARGB
+  GradientRamp ramp;
 };
 
-// A tile of a linear-gradient pen: a shading pattern, with the gradient's
-// transform when it has one.
+// The tiles of a linear-gradient pen: a shading pattern, with the
+// gradient's transform when it has one.
 struct PatternTile {
   uint32_t objectNumber = 0;
   bool hasMatrix = false;
   float matrix[6] = {1, 0, 0, 1, 0, 0};
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  uint32_t first = 0, second = 0;
+  GradientRamp ramp;
 };
 
-// The form that strokes a path with one pen tile's pattern.
+// The form that strokes a path with a pen's pattern, which its own
+// resources name.
 struct TileForm {
   uint32_t objectNumber = 0;
   std::string content;
   GpRectF bounds{};  // twips
+  uint32_t pattern = 0;
 };
 
 class Canvas {
@@ -51,9 +55,9 @@ class Canvas {
   virtual void AddShading(const ShadingTile& tile) = 0;
   virtual void AddPattern(const PatternTile& tile) = 0;
   virtual void AddForm(TileForm form) = 0;
-  // Charges output that repeats other input (gradient tiles past the first,
-  // path objects drawn again) to the export's allowance; false when it is
-  // spent, and the caller draws less.
+  // Charges output that repeats other input (path objects drawn again) to
+  // the export's allowance; false when it is spent, and the caller draws
+  // less.
   virtual bool Spend(uint64_t bytes) = 0;
   // EMF+ header seen: the EMF records pause; GetDC and EndOfFile resume them.
   virtual void SetEmfRecordsResumed(bool resumed) = 0;

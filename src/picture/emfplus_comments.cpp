@@ -29,7 +29,7 @@ class ConverterCanvas : public emfplus::Canvas {
   }
   int32_t EmfPolyFillMode() const override { return picture_.state().polyFillMode; }
   void AddShading(const emfplus::ShadingTile& t) override {
-    picture_.resources().shadings.push_back({t.objectNumber, t.x0, t.y0, t.x1, t.y1, t.first, t.second});
+    picture_.resources().shadings.push_back({t.objectNumber, t.x0, t.y0, t.x1, t.y1, t.ramp});
   }
   void AddPattern(const emfplus::PatternTile& t) override {
     ShadingPattern pattern;
@@ -40,8 +40,7 @@ class ConverterCanvas : public emfplus::Canvas {
     pattern.y0 = t.y0;
     pattern.x1 = t.x1;
     pattern.y1 = t.y1;
-    pattern.startColor = t.first;
-    pattern.endColor = t.second;
+    pattern.ramp = t.ramp;
     picture_.resources().patterns.push_back(pattern);
   }
   void AddForm(emfplus::TileForm form) override {
@@ -52,6 +51,7 @@ class ConverterCanvas : public emfplus::Canvas {
     entry.bounds[1] = form.bounds.Y;
     entry.bounds[2] = form.bounds.Width;
     entry.bounds[3] = form.bounds.Height;
+    entry.pattern = form.pattern;
     picture_.resources().forms.push_back(std::move(entry));
   }
   bool Spend(uint64_t bytes) override { return picture_.budget().Spend(bytes); }

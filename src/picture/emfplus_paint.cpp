@@ -2,6 +2,9 @@
 // with a pen object whose own brush gives the stroke colour.
 #include "picture/emfplus_picture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "picture/stroke_operators.h"
 
 using emfplus::AppendOp;
@@ -28,12 +31,24 @@ enum PenData : uint32_t {
 constexpr uint32_t kSolidBrush = 0;
 constexpr uint32_t kLinearGradientBrush = 4;
 
+// A width as a reader may take it: one that cannot be measured is the
+// thinnest line, a negative one its size.
+float UsableWidth(float width) { return std::isfinite(width) ? std::fabs(width) : 0.0f; }
+
+// Dash pieces of pens thinner than a twip are those of a one-twip pen: no
+// piece of zero length, and no line cut into millions of them.
+constexpr float kThinnestDashPen = 1;
 
 }  // namespace
 
 bool emfplus::ReadLinearGradient(EmfPlusReader& data, LinearGradientData& g) {
   if (!(data.Read(g.flags) && data.Read(g.wrapMode) && data.Read(g.x) && data.Read(g.y) && data.Read(g.width) &&
         data.Read(g.height) && data.Read(g.startColor) && data.Read(g.endColor) && data.Skip(8)))
+    return false;
+  // A rectangle that cannot be measured gives no ramp: the brush is
+  // unusable, as for a transform that cannot be written.
+  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.width) || !std::isfinite(g.height) ||
+      !std::isfinite(g.x + g.width) || !std::isfinite(g.y + g.height))
     return false;
   g.hasTransform = (g.flags & 0x02) != 0;
   if (!g.hasTransform) return true;
@@ -90,15 +105,19 @@ void EmfPlusPicture::FillWithBrush(uint32_t brushId, PathHolder& path) {
   AppendOp(out, "Q");
 }
 
-bool EmfPlusPicture::ApplyPen(const emfplus::Object& pen, emfplus::LinearGradientData& gradient, float& width) {
+bool EmfPlusPicture::ApplyPen(const emfplus::Object& pen, emfplus::LinearGradientData& gradient,
+                              emfplus::PenSize& size) {
   std::string& out = canvas_.content();
   EmfPlusReader data(pen.data);
   uint32_t version = 0, type = 0, flags = 0, unit = 0;
-  width = 0;
+  float width = 0;
+  size = {};
   if (!(data.Read(version) && data.Read(type) && data.Read(flags) && data.Read(unit) && data.Read(width))) {
     canvas_.SelectAlphaState(255);
     return false;
   }
+  width = UsableWidth(width);
+  size.width = width;
   // The width is taken in twips whatever the unit.
   AppendLineWidth(out, width);
   bool readable = true;
@@ -114,8 +133,13 @@ bool EmfPlusPicture::ApplyPen(const emfplus::Object& pen, emfplus::LinearGradien
     if (!hasJoin || join == 0 || join == 3) AppendLineJoin(out, 0);
     else if (join == 1) AppendLineJoin(out, 2);
     else if (join == 2) AppendLineJoin(out, 1);
-    if (hasMiter) AppendOp(out, {miter}, "M");
-    WriteEmfPlusDash(hasStyle ? style : 0, width, out);
+    // A limit below one is one; one that cannot be measured leaves the
+    // limit in force.
+    if (hasMiter && std::isfinite(miter)) {
+      size.miterLimit = std::max(miter, 1.0f);
+      AppendOp(out, {size.miterLimit}, "M");
+    }
+    WriteEmfPlusDash(hasStyle ? style : 0, std::max(width, kThinnestDashPen), out);
     // The rest of the optional data, each part by its size, up to the brush.
     const auto counted = [&](uint64_t itemSize) {
       uint32_t count = 0;
@@ -149,9 +173,9 @@ void EmfPlusPicture::Stroke(uint32_t penId, bool closed, PathHolder& path) {
     AppendOp(out, {0.05}, "w");
   }
   emfplus::LinearGradientData gradient;
-  float width = 0;
-  if (pen != nullptr && ApplyPen(*pen, gradient, width)) {
-    StrokeLinearGradient(gradient, width, closed, path);
+  emfplus::PenSize size;
+  if (pen != nullptr && ApplyPen(*pen, gradient, size)) {
+    StrokeLinearGradient(gradient, size, closed, path);
     return;
   }
   AppendOp(out, "q");

@@ -176,6 +176,11 @@ void EmfPlusPicture::ApplyTransform(const Matrix& m, bool after) {
   SetTransform(*product);
 }
 
+void EmfPlusPicture::WriteClip(emfplus::PathHolder& path) {
+  if (canvas_.WriteGdiplusPath(path.get(), canvas_.content()))
+    emfplus::AppendOp(canvas_.content(), canvas_.EmfPolyFillMode() == 2 ? "W n" : "W* n");
+}
+
 void EmfPlusPicture::ClipRect(const EmfPlusRecord& record) {
   if (((record.flags >> 8) & 0xF) != 1) return;  // only intersect
   EmfPlusReader data(record.data);
@@ -183,16 +188,17 @@ void EmfPlusPicture::ClipRect(const EmfPlusRecord& record) {
   if (!(data.Read(x) && data.Read(y) && data.Read(w) && data.Read(h))) return;
   emfplus::PathHolder path(state_.fillMode);
   path.Record(GdipAddPathRectangle(path.get(), x, y, w, h));
-  if (canvas_.WriteGdiplusPath(path.get(), canvas_.content()))
-    emfplus::AppendOp(canvas_.content(), canvas_.EmfPolyFillMode() == 2 ? "W n" : "W* n");
+  WriteClip(path);
 }
 
 void EmfPlusPicture::ClipPath(const EmfPlusRecord& record) {
   if (((record.flags >> 8) & 0xF) != 1) return;
-  const emfplus::Object* object = PathToDraw(record.flags & 0xFF);
+  const emfplus::Object* object = objects_.Find(record.flags & 0xFF, emfplus::kObjectPath);
   if (object == nullptr) return;
+  // Charged as a path drawn again, yet applied even once the allowance is
+  // spent: what follows must never paint outside it.
+  static_cast<void>(canvas_.Spend(uint64_t{object->data.size()} * 2));
   emfplus::PathHolder path(state_.fillMode);
   BuildPath(*object, path);
-  if (canvas_.WriteGdiplusPath(path.get(), canvas_.content()))
-    emfplus::AppendOp(canvas_.content(), canvas_.EmfPolyFillMode() == 2 ? "W n" : "W* n");
+  WriteClip(path);
 }

@@ -26,6 +26,13 @@ struct State {
   int32_t fillMode = 0;  // 0 alternate, 1 winding
 };
 
+// How far a pen's stroke reaches: its width (finite, not negative) and the
+// miter limit a corner may reach to, in half widths.
+struct PenSize {
+  float width = 0;
+  float miterLimit = 10;
+};
+
 // One GDI+ path, deleted with its holder; statuses are kept, not reported.
 class PathHolder {
  public:
@@ -87,6 +94,7 @@ class EmfPlusPicture {
   // The path object of that id, charged to the export's allowance; null
   // when there is none or the allowance is spent.
   const emfplus::Object* PathToDraw(uint32_t id);
+  void WriteClip(emfplus::PathHolder& path);
 
   // Text.
   void DrawString(const EmfPlusRecord& record);
@@ -99,9 +107,9 @@ class EmfPlusPicture {
   void Stroke(uint32_t penId, bool closed, emfplus::PathHolder& path);
   // Writes the pen's stroke state; answers whether its brush is a linear
   // gradient (then `gradient` holds its data).
-  bool ApplyPen(const emfplus::Object& pen, emfplus::LinearGradientData& gradient, float& width);
+  bool ApplyPen(const emfplus::Object& pen, emfplus::LinearGradientData& gradient, emfplus::PenSize& size);
   void FillLinearGradient(const emfplus::LinearGradientData& gradient, emfplus::PathHolder& path);
-  void StrokeLinearGradient(const emfplus::LinearGradientData& gradient, float width, bool closed,
+  void StrokeLinearGradient(const emfplus::LinearGradientData& gradient, const emfplus::PenSize& size, bool closed,
                             emfplus::PathHolder& path);
   // The path and the fill operator; nothing at all for an empty path.
   void WritePathAndFill(emfplus::PathHolder& path);
@@ -112,4 +120,5 @@ class EmfPlusPicture {
   emfplus::State state_;
   std::vector<emfplus::State> saves_;
   EmfPlusObjectTable objects_;
+  emfplus::RunRamps ramps_;
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/gradient_ramp.h"
+
 // A bitmap of the picture (image list) or a mask for the next one (mask list).
 struct PictureImage {
   uint32_t objectNumber = 0;
@@ -28,31 +30,31 @@ struct GradientFillRef {
   uint32_t meshIndex = 0;
 };
 
-// A tile of an EMF+ linear-gradient fill: one axial shading (twips, in the
-// brush's space; colours ARGB).
+// The tiles of an EMF+ linear-gradient fill: one axial shading (twips, in
+// the brush's space).
 struct AxialShading {
   uint32_t objectNumber = 0;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  uint32_t startColor = 0;
-  uint32_t endColor = 0;
+  GradientRamp ramp;
 };
 
-// A tile of an EMF+ linear-gradient pen: a shading pattern, in the
+// The tiles of an EMF+ linear-gradient pen: a shading pattern, in the
 // gradient's own space when its brush data has a transform.
 struct ShadingPattern {
   uint32_t objectNumber = 0;
   bool hasMatrix = false;
   float matrix[6] = {1, 0, 0, 1, 0, 0};  // XFORM order, translation in twips
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  uint32_t startColor = 0;
-  uint32_t endColor = 0;
+  GradientRamp ramp;
 };
 
-// The form that strokes a path with one pen tile's pattern.
+// The form that strokes a path with a pen's pattern, named in the form's
+// own resources.
 struct GradientForm {
   uint32_t objectNumber = 0;
   std::string content;
   float bounds[4] = {0, 0, 0, 0};  // x, y, width, height in twips
+  uint32_t pattern = 0;
 };
 
 struct PictureResources {

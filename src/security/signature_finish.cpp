@@ -74,21 +74,28 @@ void PdfExporter::FinishSignature() {
       if (!PrepareTimeStampRequest()) {
         if (required) RaiseError(kErrorSigning);
       } else if (size_t index = timestamp_.nextServer; !SendTimeStampRequest(index)) {
-        if (required) RaiseError(kErrorTimestamp);
+        MissTimestamp(timestamp_.failure != 0 ? timestamp_.failure : uint32_t{ZQ_TSA_MALFORMED});
       } else if (!AppendUnsignedAttribute(bytes, got, kTimestampTokenOid, sizeof kTimestampTokenOid,
                                           timestamp_.reply.data(), timestamp_.replyLength, stamped)) {
         if (required) RaiseError(kErrorSigning);
+      } else if (const uint64_t stampedSize = stamped.size(); stampedSize > signatureReservation_) {
+        // Room for this token means new byte ranges, a new signature and a
+        // new token, which must fit in turn: once. Tokens that keep growing
+        // would otherwise make the server decide how often the file is
+        // rebuilt and how long the export takes.
+        if (timestamp_.grownForToken || rounds > kMaxGrowths) {
+          MissTimestamp(ZQ_TSA_TOO_LARGE);
+        } else {
+          flags_ &= ~ExporterFlags::kTimestampPending;
+          timestamp_.grownForToken = true;
+          signerState_.size = static_cast<uint32_t>(stampedSize);
+          GrowSignatureReservation(incremental);
+          continue;
+        }
       } else {
         // The token joins the signature as it was signed: no second
         // signing, whose value would no longer match the token's imprint.
         flags_ &= ~ExporterFlags::kTimestampPending;
-        const uint64_t stampedSize = stamped.size();
-        if (stampedSize > signatureReservation_) {
-          if (rounds > kMaxGrowths) RaiseError(kErrorSigning);
-          signerState_.size = static_cast<uint32_t>(stampedSize);
-          GrowSignatureReservation(incremental);
-          continue;  // new byte ranges, a new signature and a new time stamp
-        }
         bytes = signerState_.signature.Reserve(stampedSize, ByteBuffer::kDiscard);
         std::memcpy(bytes, stamped.data(), stamped.size());
         got = static_cast<DWORD>(stampedSize);
@@ -103,6 +110,12 @@ void PdfExporter::FinishSignature() {
     cursor_ = saved;
     return;
   }
+}
+
+void PdfExporter::MissTimestamp(uint32_t cause) {
+  SetLastError(cause);
+  if (flags_ & ExporterFlags::kTimestampRequired) RaiseError(kErrorTimestamp);
+  timestamp_.missed = cause;
 }
 
 void PdfExporter::GrowSignatureReservation(bool incremental) {

@@ -121,9 +121,9 @@ void PdfExporter::PrepareSignature(bool useGiven, const std::u16string& server) 
   if (flags_ & ExporterFlags::kTimestampWanted) {
     if (systemApi_.LoadModule(SystemLibrary::kWininet)) {
       CopyTimeStampTemplate();
-      timestamp_.nextServer = 0;
+      timestamp_.StartSignature();
     } else {
-      if (flags_ & ExporterFlags::kTimestampRequired) RaiseError(kErrorTimestamp);
+      MissTimestamp(ZQ_TSA_UNAVAILABLE);
       flags_ &= ~(ExporterFlags::kTimestampWanted | ExporterFlags::kTimestampPending);
     }
   }

@@ -71,13 +71,19 @@ bool PdfExporter::CheckTimeStampResponse() {
   const uint32_t answerLength = timestamp_.replyLength;
   if (answer == nullptr || answerLength == 0 || answerLength > timestamp_.reply.size()) return false;
   const uint8_t* const request = timestamp_.request;
+  // Refused for its shape unless a check below names another cause.
+  timestamp_.failure = ZQ_TSA_MALFORMED;
 
   // 1-2. TimeStampResp: PKIStatusInfo with status 0 (granted) only.
   std::vector<DerSpan> response, status;
   if (!SplitDerSequence(answer, answerLength, 2, response)) return false;
   if (!SplitDerSequence(response[0].bytes, response[0].length, 1, status)) return false;
   int32_t value = -1;
-  if (!DecodeDerInteger(status[0].bytes, status[0].length, value) || value != 0) return false;
+  if (!DecodeDerInteger(status[0].bytes, status[0].length, value)) return false;
+  if (value != 0) {
+    timestamp_.failure = ZQ_TSA_REJECTED | (value < 0 || value > 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(value));
+    return false;
+  }
 
   // 3. The token: a ContentInfo of signed data.
   const DerSpan token = response[1];
@@ -112,9 +118,12 @@ bool PdfExporter::CheckTimeStampResponse() {
   if (!DerOidEquals(algorithm[0].bytes, algorithm[0].length, kSha1, sizeof kSha1)) return false;
   Element hashed;
   if (!ReadElement(imprint[1].bytes, imprint[1].length, hashed) || hashed.tag != 4 ||
-      hashed.contentLength != TimestampState::kImprintSize ||
-      std::memcmp(hashed.content, request + TimestampState::kImprintOffset, TimestampState::kImprintSize) != 0)
+      hashed.contentLength != TimestampState::kImprintSize)
     return false;
+  if (std::memcmp(hashed.content, request + TimestampState::kImprintOffset, TimestampState::kImprintSize) != 0) {
+    timestamp_.failure = ZQ_TSA_WRONG_IMPRINT;
+    return false;
+  }
   Element serial, time;
   if (!ReadElement(tstInfo[3].bytes, tstInfo[3].length, serial) || serial.tag != 2) return false;
   if (!ReadElement(tstInfo[4].bytes, tstInfo[4].length, time) || time.tag != 24 || time.contentLength == 0)
@@ -128,16 +137,22 @@ bool PdfExporter::CheckTimeStampResponse() {
     if (!ReadElement(tstInfo[i].bytes, tstInfo[i].length, nonce)) return false;
     if (nonce.tag != 2) continue;
     if (nonce.contentLength != TimestampState::kNonceSize ||
-        std::memcmp(nonce.content, request + TimestampState::kNonceOffset, TimestampState::kNonceSize) != 0)
+        std::memcmp(nonce.content, request + TimestampState::kNonceOffset, TimestampState::kNonceSize) != 0) {
+      timestamp_.failure = ZQ_TSA_WRONG_NONCE;
       return false;
+    }
     nonceFound = true;
   }
-  if (!nonceFound) return false;
+  if (!nonceFound) {
+    timestamp_.failure = ZQ_TSA_WRONG_NONCE;
+    return false;
+  }
 
   // The token alone takes the answer's place.
   const std::vector<uint8_t> kept(token.bytes, token.bytes + token.length);
   uint8_t* bytes = timestamp_.reply.Reserve(kept.size(), ByteBuffer::kDiscard);
   std::memcpy(bytes, kept.data(), kept.size());
   timestamp_.replyLength = static_cast<uint32_t>(kept.size());
+  timestamp_.failure = 0;
   return true;
 }

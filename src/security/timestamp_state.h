@@ -2,10 +2,12 @@
 // server and the answer, which becomes the token once it is accepted.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 #include "support/byte_buffer.h"
+#include "zq_pdf.h"  // the causes a failed time stamp is reported with
 
 struct TimestampState {
   static constexpr size_t kRequestSize = 53;
@@ -16,10 +18,31 @@ struct TimestampState {
   // No time-stamp answer comes near this; the HTTP layer caps it as well.
   static constexpr uint32_t kMaxReply = 1u << 20;
 
+  // The whole time-stamp step of one signature, all rounds and servers,
+  // when the HTTP layer does not say how long one exchange may take.
+  static constexpr uint32_t kDefaultStepMs = 30000;
+
   uint8_t request[kRequestSize] = {};
   ByteBuffer reply;
   uint32_t replyLength = 0;  // the answer, then the token alone
   size_t nextServer = 0;
+
+  // One signature's time stamp: its deadline (set by the first request),
+  // whether its room has been grown once for a token, and why the last
+  // attempt failed (a ZQ_TSA_* value).
+  bool deadlineSet = false;
+  std::chrono::steady_clock::time_point deadline;
+  bool grownForToken = false;
+  uint32_t failure = 0;
+  // Why the export's last optional time stamp was left out (0: none was).
+  uint32_t missed = 0;
+
+  void StartSignature() {
+    nextServer = 0;
+    deadlineSet = false;
+    grownForToken = false;
+    failure = 0;
+  }
 };
 
 // The DER TimeStampReq with a SHA-1 imprint, a nonce and certReq true,

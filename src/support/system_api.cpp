@@ -12,10 +12,11 @@ constexpr const char* kEntryNames[kSystemEntryCount] = {
     "CryptImportKey", "CryptReleaseContext",
     // crypt32.dll
     "CertCloseStore", "CertEnumCertificatesInStore", "CertFreeCertificateChain", "CertFreeCertificateContext",
-    "CertGetCertificateChain", "CertGetCertificateContextProperty", "CertGetNameStringW", "CryptDecodeObject",
-    "CryptMsgClose", "CryptMsgGetParam", "CryptMsgOpenToDecode", "CryptMsgUpdate", "CryptSignMessage",
+    "CertGetCertificateChain", "CertGetCertificateContextProperty", "CertGetEnhancedKeyUsage", "CertGetNameStringW",
+    "CryptDecodeObject", "CryptMsgClose", "CryptMsgGetParam", "CryptMsgOpenToDecode", "CryptMsgUpdate",
+    "CryptSignMessage", "CryptVerifyMessageSignature",
     // wininet.dll
-    "HttpOpenRequestW", "HttpSendRequestA", "InternetCloseHandle", "InternetConnectW", "InternetOpenA",
+    "HttpOpenRequestW", "HttpQueryInfoA", "HttpSendRequestA", "InternetCloseHandle", "InternetConnectW", "InternetOpenA",
     "InternetQueryDataAvailable", "InternetQueryOptionA", "InternetReadFile", "InternetSetOptionA",
     // winspool.drv
     "EnumPrintersA",
@@ -29,15 +30,15 @@ struct LibraryEntries {
 
 constexpr LibraryEntries kLibraries[kSystemLibraryCount] = {
     {u"advapi32.dll", SystemEntry::CryptAcquireContextA, 7},
-    {u"crypt32.dll", SystemEntry::CertCloseStore, 13},
-    {u"wininet.dll", SystemEntry::HttpOpenRequestW, 9},
+    {u"crypt32.dll", SystemEntry::CertCloseStore, 15},
+    {u"wininet.dll", SystemEntry::HttpOpenRequestW, 10},
     {u"winspool.drv", SystemEntry::EnumPrintersA, 1},
 };
 
 // The groups cover the entry list without gaps.
 static_assert(static_cast<size_t>(SystemEntry::CertCloseStore) == 0 + 7);
-static_assert(static_cast<size_t>(SystemEntry::HttpOpenRequestW) == 7 + 13);
-static_assert(static_cast<size_t>(SystemEntry::EnumPrintersA) == 20 + 9);
+static_assert(static_cast<size_t>(SystemEntry::HttpOpenRequestW) == 7 + 15);
+static_assert(static_cast<size_t>(SystemEntry::EnumPrintersA) == 22 + 10);
 
 // Room GetSystemDirectoryW is given, terminator included.
 constexpr UINT kPathRoom = 260;

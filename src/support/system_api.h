@@ -34,6 +34,7 @@ enum class SystemEntry : uint32_t {
   CertFreeCertificateContext,
   CertGetCertificateChain,
   CertGetCertificateContextProperty,
+  CertGetEnhancedKeyUsage,
   CertGetNameStringW,
   CryptDecodeObject,
   CryptMsgClose,
@@ -41,8 +42,10 @@ enum class SystemEntry : uint32_t {
   CryptMsgOpenToDecode,
   CryptMsgUpdate,
   CryptSignMessage,
+  CryptVerifyMessageSignature,
   // wininet.dll
   HttpOpenRequestW,
+  HttpQueryInfoA,
   HttpSendRequestA,
   InternetCloseHandle,
   InternetConnectW,

@@ -152,8 +152,8 @@ TEST(PictureImages, EveryBitmapRecordDraws) {
 void DrawMaskedPicture(EmfBuilder& e, uint16_t imageDepth) {
   {
     e.CreateBrush(1, 0, 0x00FF00).SelectObject(1).BitBlt(kDestination, rop::kPatCopy);
-    Bytes rows;
-    for (int row = 0; row < 4; ++row) rows.insert(rows.end(), {0xC0, 0, 0, 0});  // pixels 0 and 1 set
+    Bytes rows(16, 0);
+    for (int row = 0; row < 4; ++row) rows[row * 4] = 0xC0;  // pixels 0 and 1 set
     const uint32_t blackWhite[] = {0x000000, 0xFFFFFF};
     e.StretchDiBits(kDestination, rop::kSrcPaint, MakeDib(4, 4, 1, blackWhite, rows));
     e.StretchDiBits(kDestination, rop::kSrcAnd, TestBitmap(imageDepth, false));

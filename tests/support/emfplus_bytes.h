@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace zq::test {
@@ -15,8 +16,9 @@ struct EmfPlusData {
   EmfPlusData& F(float v) { return Raw(&v, 4); }
   EmfPlusData& Rect(float x, float y, float w, float h) { return F(x).F(y).F(w).F(h); }
   EmfPlusData& Raw(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes.insert(bytes.end(), b, b + n);
+    const size_t at = bytes.size();
+    bytes.resize(at + n);
+    std::memcpy(bytes.data() + at, p, n);
     return *this;
   }
 };

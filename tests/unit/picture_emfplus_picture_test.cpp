@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,56 +169,101 @@ TEST(PictureEmfPlusPicture, TransformsBeforeAndAfterTheCurrentOneAndUnusableOnes
             "");
 }
 
-TEST(PictureEmfPlusPicture, LinearGradientFillsAreTilesOfShadingsInsideTheShapesClip) {
+TEST(PictureEmfPlusPicture, LinearGradientFillsAreOneShadingOverTheirTilesInsideTheShapesClip) {
   Records records;
   records.Add(kObject, 0x0100 | 1, LinearGradient(0, 1000, 0xFFFF0000, 0xFF0000FF, 1));
-  records.Add(0x400A, 0, Data().U32(1).U32(1).Rect(-500, 0, 3000, 500));
+  records.Add(kObject, 0x0100 | 2, LinearGradient(0, 1000, 0x80FF0000, 0xFF0000FF, 1));
+  records.Add(0x400A, 0, Data().U32(1).U32(2).Rect(-500, 0, 3000, 500).Rect(0, 0, 500, 500));
+  // Colours differing only in alpha share the first fill's function.
+  records.Add(0x400A, 0, Data().U32(2).U32(1).Rect(0, 0, 1500, 500));
   RecordingCanvas canvas;
   EXPECT_EQ(Play(records, canvas),
-            "q\nm\nl\nl\nl h\nW* n\n/ShadingDict100 sh\n/ShadingDict101 sh\n/ShadingDict102 sh\n/ShadingDict103 sh\nQ\n");
-  ASSERT_EQ(canvas.shadings.size(), 4u);
-  const float axes[4][2] = {{0, 1000}, {1000, 2000}, {2000, 3000}, {-1000, 0}};
-  const bool swapped[4] = {false, true, false, true};
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(canvas.shadings[i].x0, axes[i][0]);
-    EXPECT_EQ(canvas.shadings[i].x1, axes[i][1]);
-    EXPECT_EQ(canvas.shadings[i].first, swapped[i] ? 0xFF0000FFu : 0xFFFF0000u);
-  }
+            "q\nm\nl\nl\nl h\nW* n\n/ShadingDict100 sh\nQ\n"
+            "q\nm\nl\nl\nl h\nW* n\n/ShadingDict102 sh\nQ\n"
+            "q\nm\nl\nl\nl h\nW* n\n/ShadingDict103 sh\nQ\n");
+  ASSERT_EQ(canvas.shadings.size(), 3u);
+  // Tiles -1 to 2 through one function of the tile position, mirrored.
+  const emfplus::ShadingTile& run = canvas.shadings[0];
+  EXPECT_EQ(run.x0, -1000);
+  EXPECT_EQ(run.x1, 3000);
+  EXPECT_EQ(run.ramp.firstTile, -1);
+  EXPECT_EQ(run.ramp.lastTile, 2);
+  EXPECT_EQ(run.ramp.function, 101u);
+  EXPECT_TRUE(run.ramp.writesFunction);
+  EXPECT_TRUE(run.ramp.mirrored);
+  EXPECT_EQ(run.ramp.first, 0xFFFF0000u);
+  // The base tile alone keeps its plain ramp.
+  EXPECT_EQ(canvas.shadings[1].x0, 0);
+  EXPECT_EQ(canvas.shadings[1].x1, 1000);
+  EXPECT_EQ(canvas.shadings[1].ramp.function, 0u);
+  EXPECT_EQ(canvas.shadings[2].ramp.function, 101u);
+  EXPECT_FALSE(canvas.shadings[2].ramp.writesFunction);
 }
 
-TEST(PictureEmfPlusPicture, GradientTilesPastTheBaseStopWhenTheAllowanceIsSpent) {
+TEST(PictureEmfPlusPicture, GradientRunsTakeNothingFromTheAllowance) {
   Records records;
-  records.Add(kObject, 0x0100 | 1, LinearGradient(0, 1000, 0xFFFF0000, 0xFF0000FF));
-  // Each rectangle takes the base and three more tiles; the allowance has
-  // room for the three of the first alone.
-  records.Add(0x400A, 0, Data().U32(1).U32(2).Rect(-500, 0, 3000, 500).Rect(-500, 0, 3000, 500));
+  records.Add(kObject, 0x0100 | 1, LinearGradient(0, 1, 0xFFFF0000, 0xFF0000FF));
+  records.Add(0x400A, 0, Data().U32(1).U32(2).Rect(-5000, 0, 100000, 500).Rect(0, 0, 4000, 500));
   RecordingCanvas canvas;
-  canvas.allowance = 3 * 256;
+  canvas.allowance = 0;
   Play(records, canvas);
-  ASSERT_EQ(canvas.shadings.size(), 5u);
-  EXPECT_EQ(canvas.shadings[4].x0, 0);
-  EXPECT_EQ(canvas.shadings[4].x1, 1000);
-  EXPECT_EQ(canvas.allowance, 0u);
+  ASSERT_EQ(canvas.shadings.size(), 2u);
+  EXPECT_EQ(canvas.shadings[0].ramp.firstTile, -5000);
+  EXPECT_EQ(canvas.shadings[0].ramp.lastTile, 94999);
+  EXPECT_EQ(canvas.shadings[1].ramp.lastTile, 3999);
 }
 
-TEST(PictureEmfPlusPicture, GradientPensStrokeThroughFormsOfPatternTiles) {
+Data GradientPen(float width, const Data& brush, uint32_t flags = 0, const Data& optional = {}) {
   Data pen;
-  pen.U32(0xDBC01002).U32(0).U32(0).U32(0).F(100);
-  const Data brush = LinearGradient(0, 1000, 0xFF00FF00, 0xFFFFFF00);
+  pen.U32(0xDBC01002).U32(0).U32(flags).U32(0).F(width);
+  pen.bytes.insert(pen.bytes.end(), optional.bytes.begin(), optional.bytes.end());
   pen.bytes.insert(pen.bytes.end(), brush.bytes.begin(), brush.bytes.end());
+  return pen;
+}
+
+TEST(PictureEmfPlusPicture, GradientPensStrokeThroughAFormOfOnePattern) {
   Records records;
-  records.Add(kObject, 0x0200 | 5, pen);
+  records.Add(kObject, 0x0200 | 5, GradientPen(100, LinearGradient(0, 1000, 0xFF00FF00, 0xFFFFFF00)));
   records.Add(0x400D, 5, Data().U32(2).F(0).F(0).F(1500).F(0));
   RecordingCanvas canvas;
   const std::string content = Play(records, canvas);
-  EXPECT_EQ(content, "5.000000 w\n/GS255 gs\nq\nq\n/GradForm101 Do\nQ\nq\n/GradForm103 Do\nQ\nQ\n");
-  ASSERT_EQ(canvas.forms.size(), 2u);
-  ASSERT_EQ(canvas.patterns.size(), 2u);
-  EXPECT_EQ(canvas.forms[0].content, "m\nl\n/Pattern CS\n/PatternDict100 SCN\nS\n");
+  EXPECT_EQ(content, "5.000000 w\n/GS255 gs\nq\nq\n/GradForm102 Do\nQ\nQ\n");
+  ASSERT_EQ(canvas.forms.size(), 1u);
+  ASSERT_EQ(canvas.patterns.size(), 1u);
+  // The colour before the path: nothing stands between it and its paint.
+  EXPECT_EQ(canvas.forms[0].content, "/Pattern CS\n/PatternDict100 SCN\nm\nl\nS\n");
+  EXPECT_EQ(canvas.forms[0].pattern, 100u);
   EXPECT_NEAR(canvas.forms[0].bounds.Y, -50, 0.01);
   EXPECT_NEAR(canvas.forms[0].bounds.Height, 100, 0.01);
-  EXPECT_EQ(canvas.patterns[1].x0, 1000);
-  EXPECT_EQ(canvas.patterns[1].x1, 2000);
+  EXPECT_EQ(canvas.patterns[0].x0, 0);
+  EXPECT_EQ(canvas.patterns[0].x1, 2000);
+  EXPECT_EQ(canvas.patterns[0].ramp.function, 101u);
+}
+
+// A pen's width and miter limit as a reader may take them, and dash pieces
+// never shorter than those of a one-twip pen.
+TEST(PictureEmfPlusPicture, PenOperandsAreValidated) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* label;
+    float width, miter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"NaN", nan, nan, "0.000000 w\n0 J\n0 j\n[0.150000 0.050000] 0 d\n"},
+      {"infinite", inf, inf, "0.000000 w\n0 J\n0 j\n[0.150000 0.050000] 0 d\n"},
+      {"negative", -50, -2, "2.500000 w\n0 J\n0 j\n1.000000 M\n[7.500000 2.500000] 0 d\n"},
+      {"tiny", 1e-7f, 0.5f, "0.000000 w\n0 J\n0 j\n1.000000 M\n[0.150000 0.050000] 0 d\n"},
+      {"ordinary", 20, 4, "1.000000 w\n0 J\n0 j\n4.000000 M\n[3.000000 1.000000] 0 d\n"},
+  };
+  for (const Case& c : cases) {
+    Records records;
+    records.Add(kObject, 0x0200 | 5, SolidPen(c.width, 0xFF000000, 0x10 | 0x20, Data().F(c.miter).U32(1)));
+    records.Add(0x400D, 5, Data().U32(2).F(0).F(0).F(1500).F(0));
+    const std::string content = Play(records);
+    EXPECT_EQ(content.substr(0, content.find("0.000000 0.000000 0.000000 RG")), c.expected) << c.label;
+  }
 }
 
 TEST(PictureEmfPlusPicture, PathObjectsAndClipsAndTheGate) {
@@ -240,21 +286,21 @@ TEST(PictureEmfPlusPicture, PathObjectsAndClipsAndTheGate) {
   EXPECT_TRUE(canvas.resumed);
 }
 
-TEST(PictureEmfPlusPicture, PathObjectsDrawnAgainStopWhenTheAllowanceIsSpent) {
+TEST(PictureEmfPlusPicture, PathObjectsDrawnAgainStopWhenTheAllowanceIsSpentButClipsApply) {
   Data path;
   path.U32(0xDBC01002).U32(2).U32(0).F(0).F(0).F(100).F(0);
   const uint8_t types[] = {0, 1};
   path.Raw(types, sizeof types);
   Records records;
   records.Add(kObject, 0x0300 | 2, path);
-  // The allowance holds one drawing of the object: the second fill and the
-  // clip after it are skipped.
+  // The allowance holds one drawing of the object: the second fill is
+  // skipped, but the clip after it still applies.
   records.Add(0x4014, 0x8000 | 2, Data().U32(0xFF000000));
   records.Add(0x4014, 0x8000 | 2, Data().U32(0xFF000000));
   records.Add(0x4033, 0x0100 | 2);
   RecordingCanvas canvas;
   canvas.allowance = 2 * path.bytes.size();
-  EXPECT_EQ(Play(records, canvas), "q\n0.000000 0.000000 0.000000 rg\n/GS255 gs\nm\nl\nf*\nQ\n");
+  EXPECT_EQ(Play(records, canvas), "q\n0.000000 0.000000 0.000000 rg\n/GS255 gs\nm\nl\nf*\nQ\nm\nl\nW* n\n");
   EXPECT_EQ(canvas.allowance, 0u);
 }
 

@@ -2,6 +2,7 @@
 // the tiles of linear gradients go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,10 +16,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void PutU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 Bytes Record(uint16_t type, uint16_t flags, const Bytes& data, int64_t sizeDelta = 0, int64_t dataSizeDelta = 0) {
   return zq::test::EmfPlusRecordBytes(type, flags, zq::test::EmfPlusData{data}, sizeDelta, dataSizeDelta);
@@ -67,9 +64,9 @@ EmfPlusRecord ObjectRecord(uint8_t id, uint8_t type, bool continues, const Bytes
 }
 
 Bytes Part(uint32_t total, const Bytes& chunk) {
-  Bytes out;
-  PutU32(out, total);
-  out.insert(out.end(), chunk.begin(), chunk.end());
+  Bytes out(4 + chunk.size());
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(total >> (8 * i));
+  std::copy(chunk.begin(), chunk.end(), out.begin() + 4);
   return out;
 }
 
@@ -118,85 +115,79 @@ TEST(PictureEmfPlusRecords, ObjectsInPartsAreJoinedUpToTheirTotal) {
   EXPECT_EQ(table.Find(12, emfplus::kObjectPath), nullptr);
 }
 
-std::vector<std::pair<float, float>> Axes(const std::vector<emfplus::GradientTile>& tiles) {
-  std::vector<std::pair<float, float>> axes;
-  for (const auto& t : tiles) axes.emplace_back(t.x0, t.x1);
-  return axes;
-}
+struct RunCase {
+  const char* label;
+  float x, width;
+  std::vector<float> transform;  // empty for none
+  GpRectF bounds;
+  int64_t first, last;
+  float x0, x1;
+};
 
-TEST(PictureEmfPlusRecords, GradientTilesCoverTheBoundsForwardThenBackward) {
-  emfplus::LinearGradientData g;
-  g.width = 1000;
-  g.height = 100;
-  g.startColor = 0xFFFF0000;
-  g.endColor = 0xFF0000FF;
-  using Axis = std::vector<std::pair<float, float>>;
-  EXPECT_EQ(Axes(emfplus::GradientTiles(g, {0, 0, 2500, 500}, emfplus::TileStep::kFill)),
-            (Axis{{0, 1000}, {1000, 2000}, {2000, 3000}}));
-  EXPECT_EQ(Axes(emfplus::GradientTiles(g, {-500, 0, 3000, 500}, emfplus::TileStep::kFill)),
-            (Axis{{0, 1000}, {1000, 2000}, {2000, 3000}, {-1000, 0}}));
-
-  // Mirrored every other tile under TileFlipX; never under Tile or Clamp.
-  for (int32_t wrap : {0, 1, 2, 3, 4}) {
-    g.wrapMode = wrap;
-    const auto tiles = emfplus::GradientTiles(g, {-500, 0, 3000, 500}, emfplus::TileStep::kFill);
-    const bool flips = wrap == 1 || wrap == 3;
-    const bool swapped[] = {false, flips, false, flips};
-    for (size_t i = 0; i < tiles.size(); ++i) {
-      EXPECT_EQ(tiles[i].first, swapped[i] ? g.endColor : g.startColor) << wrap << " " << i;
-      EXPECT_EQ(tiles[i].second, swapped[i] ? g.startColor : g.endColor) << wrap << " " << i;
-    }
-  }
-  g.wrapMode = 0;
-
-  // The identity as a transform: single-precision 2 pi leaves a sliver
-  // behind the start, so one backward tile joins the two forward ones.
-  g.hasTransform = true;
-  EXPECT_EQ(Axes(emfplus::GradientTiles(g, {0, 0, 2500, 500}, emfplus::TileStep::kFill)),
-            (Axis{{0, 1000}, {1000, 2000}, {2000, 3000}, {-1000, 0}}));
-  // Doubling x: the gradient is 2000 long in world space.
-  g.transform[0] = 2;
-  EXPECT_EQ(Axes(emfplus::GradientTiles(g, {0, 0, 4000, 500}, emfplus::TileStep::kFill)),
-            (Axis{{0, 1000}, {1000, 2000}, {2000, 3000}, {-1000, 0}}));
-}
-
-TEST(PictureEmfPlusRecords, HostileGradientsGiveFewFiniteTilesAtTheirPlaces) {
-  emfplus::LinearGradientData g;
-  struct Case {
-    const char* label;
-    float x, width;
-    bool transform;
-    float m11;
-    GpRectF bounds;
-    size_t maxTiles;
-    emfplus::TileStep step = emfplus::TileStep::kFill;
+// The tiles a shape needs are counted in brush space: the bounds' corners
+// through the inverse of the brush transform, in tile widths from the
+// rectangle's start.
+TEST(PictureEmfPlusRecords, GradientRunsCoverTheBoundsInBrushSpace) {
+  const RunCase cases[] = {
+      {"forward", 0, 1000, {}, {0, 0, 2500, 500}, 0, 2, 0, 3000},
+      {"forward and backward", 0, 1000, {}, {-500, 0, 3000, 500}, -1, 2, -1000, 3000},
+      {"bounds ending where a tile starts", 0, 1000, {}, {0, 0, 3000, 500}, 0, 2, 0, 3000},
+      {"inside the base", 200, 1000, {}, {300, 0, 500, 500}, 0, 0, 200, 1200},
+      {"the identity", 0, 1000, {1, 0, 0, 1, 0, 0}, {0, 0, 2500, 500}, 0, 2, 0, 3000},
+      {"doubling x", 0, 1000, {2, 0, 0, 1, 0, 0}, {0, 0, 4000, 500}, 0, 1, 0, 2000},
+      {"halving x", 0, 1000, {0.5f, 0, 0, 1, 0, 0}, {0, 0, 4000, 500}, 0, 7, 0, 8000},
+      {"sheared", 0, 1000, {1, 0, 1, 1, 0, 0}, {0, 0, 4000, 4000}, -4, 3, -4000, 4000},
+      {"turned a quarter", 0, 1000, {0, 1, -1, 0, 0, 0}, {0, 0, 500, 2500}, 0, 2, 0, 3000},
+      {"shifted", 0, 1000, {1, 0, 0, 1, 1500, 0}, {0, 0, 1000, 500}, -2, 0, -2000, 1000},
+      {"a negative width", 0, -1000, {}, {0, 0, 2500, 500}, -3, 0, 3000, -1000},
   };
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {
-      {"tiny width over wide bounds", 0, 1e-30f, false, 1, {0, 0, 1e30f, 10}, 1 + 2 * emfplus::kMaxTilesPerRun},
-      {"zero width", 0, 0, false, 1, {-10, 0, 100, 10}, 3},
-      {"negative width", 0, -5, false, 1, {-10, 0, 100, 10}, 3},
-      {"NaN width", 0, nan, false, 1, {-10, 0, 100, 10}, 3},
-      {"NaN bounds", 0, 10, false, 1, {nan, 0, nan, 10}, 1},
-      {"zero-length transformed", 0, 10, true, 0, {-100, 0, 1000, 10}, 1},
-      {"huge transform", 0, 1e-20f, true, 1e30f, {-1e30f, 0, 3e30f, 10}, 1 + 2 * emfplus::kMaxTilesPerRun},
-      {"pen over a tiny width", 0, 1e-20f, true, 1, {-1e30f, 0, 3e30f, 10}, 1 + 2 * emfplus::kMaxTilesPerRun,
-       emfplus::TileStep::kPen},
-  };
-  for (const Case& c : cases) {
+  for (const RunCase& c : cases) {
+    emfplus::LinearGradientData g;
     g.x = c.x;
     g.width = c.width;
-    g.hasTransform = c.transform;
-    g.transform[0] = c.m11;
-    g.transform[3] = c.transform ? 0 : 1;
-    const auto tiles = emfplus::GradientTiles(g, c.bounds, c.step);
-    EXPECT_LE(tiles.size(), c.maxTiles) << c.label;
+    g.height = 100;
+    g.hasTransform = !c.transform.empty();
+    for (size_t i = 0; i < c.transform.size(); ++i) g.transform[i] = c.transform[i];
+    const emfplus::TileRun run = emfplus::TilesCovering(g, c.bounds);
+    EXPECT_EQ(run.first, c.first) << c.label;
+    EXPECT_EQ(run.last, c.last) << c.label;
+    EXPECT_FLOAT_EQ(run.x0, c.x0) << c.label;
+    EXPECT_FLOAT_EQ(run.x1, c.x1) << c.label;
+  }
+}
+
+// Hostile rectangles, transforms and bounds: the base tile alone, or a run
+// within the farthest tile a ramp function tells apart, its axis finite.
+TEST(PictureEmfPlusRecords, HostileGradientRunsStayFiniteAndBounded) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const int64_t far = kFarthestRampTile;
+  const RunCase cases[] = {
+      {"tiny width over wide bounds", 0, 1e-30f, {}, {0, 0, 1e30f, 10}, 0, far, 0, 0},
+      {"tiny width both ways", 0, 1e-20f, {1, 0, 0, 1, 0, 0}, {-1e30f, 0, 3e30f, 10}, -far, far, 0, 0},
+      {"zero width", 0, 0, {}, {-10, 0, 100, 10}, 0, 0, 0, 0},
+      {"NaN width", 0, nan, {}, {-10, 0, 100, 10}, 0, 0, 0, 0},
+      {"infinite width", 0, inf, {}, {-10, 0, 100, 10}, 0, 0, 0, 0},
+      {"NaN bounds", 0, 10, {}, {nan, 0, nan, 10}, 0, 0, 0, 10},
+      {"infinite bounds", 0, 10, {}, {-inf, 0, inf, 10}, 0, 0, 0, 10},
+      {"singular transform", 0, 10, {0, 0, 0, 0, 0, 0}, {-100, 0, 1000, 10}, 0, 0, 0, 10},
+      {"axis past single precision", 0, 1e38f, {}, {0, 0, 3.4e38f, 10}, 0, 0, 0, 1e38f},
+  };
+  for (const RunCase& c : cases) {
+    emfplus::LinearGradientData g;
+    g.x = c.x;
+    g.width = c.width;
+    g.hasTransform = !c.transform.empty();
+    for (size_t i = 0; i < c.transform.size(); ++i) g.transform[i] = c.transform[i];
+    const emfplus::TileRun run = emfplus::TilesCovering(g, c.bounds);
+    EXPECT_EQ(run.first, c.first) << c.label;
+    EXPECT_EQ(run.last, c.last) << c.label;
+    EXPECT_TRUE(std::isfinite(run.x0) || !std::isfinite(c.width)) << c.label;
+    EXPECT_TRUE(std::isfinite(run.x1) || !std::isfinite(c.width)) << c.label;
     // Tile k starts k widths from the rectangle: never an accumulated sum.
-    for (const auto& tile : tiles) {
-      const double expected = static_cast<double>(c.x) + static_cast<double>(tile.index) * c.width;
-      if (std::isfinite(expected)) {
-        EXPECT_EQ(tile.x0, static_cast<float>(expected)) << c.label;
-      }
+    const double start = static_cast<double>(c.x) + static_cast<double>(run.first) * c.width;
+    if (std::isfinite(start)) {
+      EXPECT_EQ(run.x0, static_cast<float>(start)) << c.label;
     }
   }
 }

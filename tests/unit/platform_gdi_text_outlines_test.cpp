@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tests/unit/font_fixtures.h"
@@ -230,8 +231,8 @@ TEST(TextOutlines, TextWithoutABracketOrFontStateAddsNothing) {
 }
 
 TEST(TextOutlines, ASavedLevelKeepsItsFont) {
-  MemoryDc dc;
-  HDC h = dc.get();
+  std::optional<MemoryDc> dc(std::in_place);
+  HDC h = dc->get();
   const LOGFONTW small = MakeLogFont(u"DejaVu Sans", -100);
   const LOGFONTW large = MakeLogFont(u"DejaVu Sans", -2000);
   HFONT a = CreateFontIndirectW(&small);
@@ -243,13 +244,12 @@ TEST(TextOutlines, ASavedLevelKeepsItsFont) {
   ASSERT_EQ(SaveDC(h), 1);
   SelectObject(h, b);
   ASSERT_TRUE(RestoreDC(h, 1));
-  const auto path = dc.PathOf([](HDC d) { return ExtTextOutW(d, 0, 0, 0, nullptr, u"I", 1, nullptr); });
+  const auto path = dc->PathOf([](HDC d) { return ExtTextOutW(d, 0, 0, 0, nullptr, u"I", 1, nullptr); });
   EXPECT_LT(BoundsOf(path).yMax, 200);  // the small font again
   EXPECT_TRUE(DeleteObject(b));
   EXPECT_FALSE(DeleteObject(a));  // still selected
   ASSERT_TRUE(SaveDC(h));
-  dc.~MemoryDc();
-  new (&dc) MemoryDc();
+  dc.emplace();
   EXPECT_TRUE(DeleteObject(a));  // the context and its level let go
 }
 

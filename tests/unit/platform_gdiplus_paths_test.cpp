@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "platform/gdiplus.h"
 
 namespace {
@@ -335,6 +336,35 @@ TEST(PlatformGdiplusPaths, HostileValuesAreRefusedAndLeaveThePathAsItWas) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.name;
   ExpectPath(path, {{0, 0, kStart}, {1, 1, kLine}});
+}
+
+// A record's worth of large Beziers (a 576 KB DrawBeziers holds 24,000),
+// each asking for the most pieces a curve is cut into: the widening is
+// refused at the point cap while the curves are cut, before their pieces
+// or their outline take memory, and the bare path is left as it was.
+TEST(PlatformGdiplusPaths, WideningPastThePointCapIsRefusedWithinBoundedMemory) {
+  constexpr int kBeziers = 24000;
+  std::vector<GpPointF> points{{0, 0}};
+  for (int i = 0; i < kBeziers; ++i) {
+    const auto x = static_cast<REAL>(i) * 100;
+    points.insert(points.end(), {{x + 30, 1e6f}, {x + 60, -1e6f}, {x + 100, 0}});
+  }
+  Path curves;
+  ASSERT_EQ(GdipAddPathBeziers(curves.get(), points.data(), static_cast<INT>(points.size())), Ok);
+  GpPen* pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(0xFF000000, 20, UnitWorld, &pen), Ok);
+  const bool measured = zq::bench::ResetPeak();
+  const uint64_t before = zq::bench::StatusKib("VmHWM");
+  EXPECT_EQ(GdipWidenPath(curves.get(), pen, nullptr, 0.25f), ValueOverflow);
+  const uint64_t growth = zq::bench::StatusKib("VmHWM") - before;
+  INT count = 0;
+  EXPECT_EQ(GdipGetPointCount(curves.get(), &count), Ok);
+  EXPECT_EQ(count, static_cast<INT>(points.size()));
+  // The pieces that fit the cap take 16 MiB; the whole outline took 2.6 GB.
+  if (measured) {
+    EXPECT_LT(growth, uint64_t{96} << 10) << "KiB";
+  }
+  GdipDeletePen(pen);
 }
 
 TEST(PlatformGdiplusPaths, PointersTheLayerDidNotHandOutAreRefused) {

@@ -3,6 +3,7 @@
 // in pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ struct Handle {
 
 // A time-stamp request the server's openssl accepts: zero imprint, nonce 01..08.
 std::vector<uint8_t> Query() {
-  std::vector<uint8_t> q = {0x30, 0x33, 0x02, 0x01, 0x01, 0x30, 0x21, 0x30, 0x09, 0x06, 0x05,
-                            0x2B, 0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14};
-  q.resize(40, 0);
+  const uint8_t head[] = {0x30, 0x33, 0x02, 0x01, 0x01, 0x30, 0x21, 0x30, 0x09, 0x06,
+                          0x05, 0x2B, 0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14};
   const uint8_t tail[] = {0x02, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x01, 0xFF};
-  q.insert(q.end(), std::begin(tail), std::end(tail));
+  constexpr size_t kImprint = 20;
+  // Sized once: growing a vector of bytes step by step trips g++ 12's
+  // bounds analysis at -O3.
+  std::vector<uint8_t> q(sizeof head + kImprint + sizeof tail, 0);
+  std::copy(std::begin(head), std::end(head), q.begin());
+  std::copy(std::begin(tail), std::end(tail), q.begin() + sizeof head + kImprint);
   return q;
 }
 

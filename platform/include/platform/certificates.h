@@ -174,4 +174,46 @@ BOOL CryptMsgUpdate(HCRYPTMSG message, const BYTE* data, DWORD dataSize, BOOL fi
 BOOL CryptMsgGetParam(HCRYPTMSG message, DWORD parameter, DWORD index, void* data, DWORD* dataSize);
 BOOL CryptMsgClose(HCRYPTMSG message);
 
+// Verification of a signed-data message that carries its content: the
+// signature of the signer at the index, over its signed attributes and
+// the content, checked with the signer's certificate found among the
+// message's own certificates. Whether that certificate is trusted is not
+// judged. No callback (the message's certificates are the ones looked in),
+// provider 0, no decoded content asked for. On success the signer's
+// certificate is handed back when asked for (freed with
+// CertFreeCertificateContext). Errors: CRYPT_E_NO_SIGNER (no signer at the
+// index), CRYPT_E_SIGNER_NOT_FOUND (its certificate is not in the message),
+// NTE_BAD_SIGNATURE (the signature or the content digest does not verify),
+// CRYPT_E_INVALID_MSG_TYPE (not one signed-data message).
+typedef PCCERT_CONTEXT (*PFN_CRYPT_GET_SIGNER_CERTIFICATE)(void* arg, DWORD encodingType, void* signerId,
+                                                          HCERTSTORE messageStore);
+typedef struct _CRYPT_VERIFY_MESSAGE_PARA {
+  DWORD cbSize;
+  DWORD dwMsgAndCertEncodingType;
+  ULONG_PTR hCryptProv;
+  PFN_CRYPT_GET_SIGNER_CERTIFICATE pfnGetSignerCertificate;
+  void* pvGetArg;
+} CRYPT_VERIFY_MESSAGE_PARA;
+#define NTE_BAD_SIGNATURE 0x80090006u
+#define CRYPT_E_SIGNER_NOT_FOUND 0x8009100Eu
+#define CRYPT_E_NO_SIGNER 0x8009200Eu
+BOOL CryptVerifyMessageSignature(const CRYPT_VERIFY_MESSAGE_PARA* para, DWORD signerIndex, const BYTE* signedBlob,
+                                 DWORD signedBlobSize, BYTE* decoded, DWORD* decodedSize,
+                                 PCCERT_CONTEXT* signerCertificate);
+
+// The extended key usages of a certificate's extension, as dotted
+// identifiers: the structure, then the pointers, then the texts, in the
+// caller's buffer (without one, the size needed is answered; a smaller one
+// fails with ERROR_MORE_DATA). A certificate without the extension answers
+// TRUE with no usage and the last error CRYPT_E_NOT_FOUND (good for every
+// use). Flags 0 or CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG: contexts carry no
+// usage properties, so both read the extension.
+typedef struct _CTL_USAGE {
+  DWORD cUsageIdentifier;
+  char** rgpszUsageIdentifier;
+} CERT_ENHKEY_USAGE;
+#define CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG 0x2u
+#define CRYPT_E_NOT_FOUND 0x80092004u
+BOOL CertGetEnhancedKeyUsage(PCCERT_CONTEXT context, DWORD flags, CERT_ENHKEY_USAGE* usage, DWORD* usageSize);
+
 }  // extern "C"

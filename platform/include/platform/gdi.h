@@ -74,6 +74,7 @@ extern "C" {
 #define ETO_OPAQUE 0x0002u
 #define ETO_CLIPPED 0x0004u
 #define ETO_GLYPH_INDEX 0x0010u
+#define ETO_RTLREADING 0x0080u
 #define ETO_PDY 0x2000u
 
 // Layouts
@@ -171,6 +172,9 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepA
 // Text as the selected font's glyph outlines (in a bracket), placed by the
 // text alignment, with an optional advance per character (pairs with
 // ETO_PDY); in OPAQUE background mode the text's box comes first.
+// Characters (not ETO_GLYPH_INDEX) stand in visual order: right-to-left
+// runs, and the whole text under ETO_RTLREADING or TA_RTLREADING, are laid
+// out by the bidirectional algorithm and shaped.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
                  const INT* dx);
 

@@ -32,12 +32,15 @@ typedef ULONG_PTR DWORD_PTR;
 #define ERROR_INTERNET_TIMEOUT 12002u
 #define ERROR_INTERNET_INTERNAL_ERROR 12004u
 #define ERROR_INTERNET_INVALID_URL 12005u
+#define ERROR_INTERNET_INVALID_OPTION 12009u
+#define ERROR_INTERNET_BAD_OPTION_LENGTH 12010u
 #define ERROR_INTERNET_NAME_NOT_RESOLVED 12007u
 #define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018u
 #define ERROR_INTERNET_CANNOT_CONNECT 12029u
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030u
 #define ERROR_INTERNET_SECURITY_CHANNEL_ERROR 12157u
 #define ERROR_INTERNET_INVALID_CA 12045u
+#define ERROR_HTTP_HEADER_NOT_FOUND 12150u
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152u
 // An answer larger than the limit.
 #define ERROR_INTERNET_RESPONSE_TOO_LARGE 12200u
@@ -68,5 +71,22 @@ BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headersLengt
 BOOL InternetQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable, DWORD flags, DWORD_PTR context);
 BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
 BOOL InternetCloseHandle(HINTERNET handle);
+
+// The answer's HTTP status, as a number: HTTP_QUERY_STATUS_CODE with
+// HTTP_QUERY_FLAG_NUMBER into a DWORD is the one query offered (any other
+// answers ERROR_HTTP_HEADER_NOT_FOUND), once the request has been sent.
+#define HTTP_QUERY_STATUS_CODE 19u
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000u
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* bufferLength, DWORD* index);
+
+// Time limits in milliseconds (a DWORD) of a session, connection or
+// request, taken over by what it opens: CONNECT_TIMEOUT for connecting,
+// RECEIVE_TIMEOUT for the whole exchange. A handle answers the limit it
+// has; a limit set is kept, but never above the layer's own (10 s and
+// 30 s, or what a test has made them), and 0 returns to that.
+#define INTERNET_OPTION_CONNECT_TIMEOUT 2u
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6u
+BOOL InternetQueryOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD* bufferLength);
+BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD bufferLength);
 
 }  // extern "C"

@@ -25,6 +25,8 @@ ZQ_PLATFORM_RENAME(CryptMsgGetParam)
 ZQ_PLATFORM_RENAME(CryptMsgOpenToDecode)
 ZQ_PLATFORM_RENAME(CryptMsgUpdate)
 ZQ_PLATFORM_RENAME(CryptSignMessage)
+ZQ_PLATFORM_RENAME(CryptVerifyMessageSignature)
+ZQ_PLATFORM_RENAME(CertGetEnhancedKeyUsage)
 
 // crypto.h
 ZQ_PLATFORM_RENAME(CryptAcquireContextA)
@@ -177,6 +179,9 @@ ZQ_PLATFORM_RENAME(InternetConnectW)
 ZQ_PLATFORM_RENAME(InternetOpenA)
 ZQ_PLATFORM_RENAME(InternetQueryDataAvailable)
 ZQ_PLATFORM_RENAME(InternetReadFile)
+ZQ_PLATFORM_RENAME(HttpQueryInfoA)
+ZQ_PLATFORM_RENAME(InternetQueryOptionA)
+ZQ_PLATFORM_RENAME(InternetSetOptionA)
 
 // kernel.h
 ZQ_PLATFORM_RENAME(FileTimeToSystemTime)
