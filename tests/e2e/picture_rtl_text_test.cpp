@@ -21,6 +21,7 @@ using zq::host::EmfBuilder;
 
 constexpr uint32_t kRtlReadingOption = 0x0080;  // ETO_RTLREADING
 constexpr uint32_t kGlyphIndexOption = 0x0010;  // ETO_GLYPH_INDEX
+constexpr uint32_t kAdvancePairs = 0x2000;      // ETO_PDY
 constexpr uint32_t kRtlReadingAlign = 0x0100;   // TA_RTLREADING
 constexpr COLORREF kBlue = 0xFF0000;
 
@@ -79,7 +80,13 @@ TEST_P(PictureRtlText, StandsInVisualOrder) {
     recorded.clear();
     for (const cairo_glyph_t& g : GlyphsOf(cr, c.utf8)) recorded += static_cast<char16_t>(g.index);
   }
-  const std::vector<int32_t> advances = c.advances ? Advances(cr, c.utf8) : std::vector<int32_t>{};
+  std::vector<int32_t> advances = c.advances ? Advances(cr, c.utf8) : std::vector<int32_t>{};
+  if ((c.options & kAdvancePairs) != 0) {
+    // Each x advance with a y advance of none.
+    std::vector<int32_t> pairs;
+    for (int32_t x : advances) pairs.insert(pairs.end(), {x, 0});
+    advances = pairs;
+  }
   const auto draw = [&](EmfBuilder& e) {
     zq::host::LogFont font;
     font.face = u"DejaVu Sans";
@@ -103,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         RtlCase{"HebrewUnderRtlReading", u"שלום", "שלום", kRtlReadingOption, 0, false, "םולש"},
         // The advances belong to the characters in reading order.
         RtlCase{"HebrewWithAdvances", u"שלום", "שלום", 0, 0, true, "םולש"},
+        RtlCase{"HebrewWithAdvancePairs", u"שלום", "שלום", kAdvancePairs, 0, true, "םולש"},
         // A left-to-right paragraph keeps its Latin run first.
         RtlCase{"MixedLeftToRight", u"ab שלום", "ab שלום", 0, 0, false, "ab םולש"},
         // A right-to-left paragraph by the option or the alignment.
