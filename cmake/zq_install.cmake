@@ -17,12 +17,11 @@ set_target_properties(zq-export PROPERTIES INSTALL_RPATH "$ORIGIN/${ZQ_BIN_TO_LI
 set_target_properties(zq_pdf PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # What a host compiles and links against: the filter brings the platform
-# layer, whose calls every host makes.
+# layer, whose calls every host makes (src/CMakeLists.txt links it PUBLIC).
 target_include_directories(zq_pdf INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_include_directories(zq_platform INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-target_link_libraries(zq_pdf INTERFACE zq_platform)
 
 set(ZQ_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zq_pdf)
 set(ZQ_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -33,6 +32,7 @@ install(TARGETS zq-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/zq_pdf.h ${PROJECT_SOURCE_DIR}/platform/include/zq_platform.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/host/zq-export.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # find_package(zq_pdf): the imported targets zq_pdf::zq_pdf and
 # zq_pdf::zq_platform; any 26.x satisfies a request for 26.

@@ -1,9 +1,16 @@
-/* A host in C: exports an enhanced metafile to PDF through libzq_pdf, once
- * into a file and once into a memory block, and reports each status.
+/* A host in C: exports a page metafile to PDF through libzq_pdf, once into
+ * a file and once into a memory block, and reports each status.
  *
  *   export_emf INPUT.emf FILE.pdf MEMORY.pdf
  *
- * Neither output file may exist yet: the example never overwrites one. */
+ * The library takes page metafiles as a host draws them: enhanced metafiles
+ * (logical unit: the twip) whose pages are marked by the host's private
+ * comment records (ZQ_COMMENT_PAGE_START .. ZQ_COMMENT_PAGE_END, zq_pdf.h).
+ * A plain metafile from a drawing program has no page marks and gives no
+ * page (status 1); zq-export turns one into a page holding it as a picture.
+ *
+ * Neither output file may exist yet: the example never overwrites one, and
+ * removes the file it made when the export fails. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
@@ -32,7 +39,7 @@ static void put_pointer(unsigned char* record, size_t offset, const void* pointe
 static const char* status_text(unsigned status) {
   switch (status) {
     case ZQ_OK: return "ok";
-    case ZQ_ERR_NO_PAGES: return "no pages";
+    case ZQ_ERR_NO_PAGES: return "no pages: the metafile has no page marks, or a page is left open";
     case ZQ_ERR_ATTACHMENTS: return "bad attachment or font data";
     case ZQ_ERR_NO_MEMORY: return "out of memory";
     case ZQ_ERR_READ: return "an attachment could not be read";
@@ -43,6 +50,18 @@ static const char* status_text(unsigned status) {
     case ZQ_ERR_TIMESTAMP: return "no time stamp";
     default: return "unknown status";
   }
+}
+
+/* What the library accepts, said once when it found no page. */
+static void explain_status(uint16_t status) {
+  static int explained = 0;
+  if (status != ZQ_ERR_NO_PAGES || explained) return;
+  explained = 1;
+  fprintf(stderr,
+          "The library takes page metafiles: enhanced metafiles in twips whose pages\n"
+          "are marked by the host's comments ZQ_COMMENT_PAGE_START and\n"
+          "ZQ_COMMENT_PAGE_END (zq_pdf.h). A plain metafile from a drawing program has\n"
+          "none; zq-export takes one as a picture on a page of its own.\n");
 }
 
 /* The whole file in a malloc'ed buffer, or null with a message. */
@@ -69,9 +88,9 @@ static unsigned char* read_file(const char* path, size_t* size) {
 
 /* A movable block with a zero-terminated UTF-16 copy of an ASCII text, as the
  * record's text blocks are. */
-static HGLOBAL utf16_block(const char* text) {
+static ZQ_HGLOBAL utf16_block(const char* text) {
   size_t units = strlen(text) + 1, i;
-  HGLOBAL block = GlobalAlloc(GHND, units * 2);
+  ZQ_HGLOBAL block = GlobalAlloc(ZQ_GHND, units * 2);
   unsigned char* bytes = block != NULL ? GlobalLock(block) : NULL;
   if (bytes == NULL) {
     GlobalFree(block);
@@ -85,58 +104,65 @@ static HGLOBAL utf16_block(const char* text) {
   return block;
 }
 
+/* A new file for writing; -1 with a message when it exists or cannot be made. */
+static int create_new_file(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) fprintf(stderr, "%s: %s\n", path, strerror(errno));
+  return fd;
+}
+
+/* Closes a file this program made; on failure (or when closing fails)
+ * removes it, so that no partial or empty file is left behind. 0 when the
+ * file was kept. */
+static int finish_new_file(int fd, const char* path, int failed) {
+  if (close(fd) != 0 && !failed) {
+    fprintf(stderr, "%s: %s\n", path, strerror(errno));
+    failed = 1;
+  }
+  if (failed && unlink(path) != 0) fprintf(stderr, "%s: not removed: %s\n", path, strerror(errno));
+  return failed;
+}
+
 /* Writes all bytes to a new file; 0 on success. */
 static int write_new_file(const char* path, const unsigned char* bytes, size_t size) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  int fd = create_new_file(path);
   size_t done = 0;
-  if (fd < 0) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-    return 1;
-  }
+  if (fd < 0) return 1;
   while (done < size) {
     ssize_t n = write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      fprintf(stderr, "%s: %s\n", path, strerror(errno));
-      close(fd);
-      return 1;
+      fprintf(stderr, "%s: %s\n", path, n < 0 ? strerror(errno) : "nothing written");
+      return finish_new_file(fd, path, 1);
     }
     done += (size_t)n;
   }
-  if (close(fd) != 0) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-    return 1;
-  }
-  return 0;
+  return finish_new_file(fd, path, 0);
 }
 
-/* The filter writes to the descriptor from its current position. */
-static int export_to_file(HENHMETAFILE metafile, const unsigned char* settings, const char* path) {
+/* The filter writes to the descriptor from its current position; what it
+ * wrote before failing stays in the file, which is therefore removed. */
+static int export_to_file(ZQ_HENHMETAFILE metafile, const unsigned char* settings, const char* path) {
   uint32_t bytes = 0;
   uint16_t status;
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-    return 1;
-  }
+  int fd = create_new_file(path);
+  if (fd < 0) return 1;
   status = ZQ_Export(metafile, ZQ_FILE_HANDLE(fd), NULL, settings, &bytes);
-  if (close(fd) != 0 && status == ZQ_OK) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-    return 1;
-  }
   printf("file:   status %u (%s), %lu bytes in %s\n", (unsigned)status, status_text(status),
          (unsigned long)bytes, path);
-  return status != ZQ_OK;
+  explain_status(status);
+  return finish_new_file(fd, path, status != ZQ_OK);
 }
 
 /* The filter hands over a movable block, which becomes the host's to free. */
-static int export_to_memory(HENHMETAFILE metafile, const unsigned char* settings, const char* path) {
-  HGLOBAL block = NULL;
+static int export_to_memory(ZQ_HENHMETAFILE metafile, const unsigned char* settings, const char* path) {
+  ZQ_HGLOBAL block = NULL;
   uint32_t bytes = 0;
-  uint16_t status = ZQ_Export(metafile, INVALID_HANDLE_VALUE, &block, settings, &bytes);
+  uint16_t status = ZQ_Export(metafile, ZQ_OUTPUT_TO_MEMORY, &block, settings, &bytes);
   const unsigned char* pdf;
   int failed;
   printf("memory: status %u (%s), %lu bytes\n", (unsigned)status, status_text(status), (unsigned long)bytes);
+  explain_status(status);
   if (status != ZQ_OK) return 1;
   if (block == NULL || GlobalSize(block) < bytes || (pdf = GlobalLock(block)) == NULL) {
     fprintf(stderr, "the filter handed over no usable memory block\n");
@@ -153,20 +179,26 @@ int main(int argc, char** argv) {
   unsigned char settings[ZQ_SETTINGS_MIN_SIZE];
   unsigned char* bits;
   size_t size;
-  HENHMETAFILE metafile;
-  HGLOBAL title;
+  ZQ_HENHMETAFILE metafile;
+  ZQ_HGLOBAL title;
   int failed;
 
   if (argc != 4) {
-    fprintf(stderr, "usage: %s INPUT.emf FILE.pdf MEMORY.pdf\n", argv[0]);
+    fprintf(stderr,
+            "usage: %s INPUT.emf FILE.pdf MEMORY.pdf\n"
+            "INPUT.emf is a page metafile: an enhanced metafile in twips whose pages\n"
+            "are marked by the host's page comments (zq_pdf.h). The outputs must not\n"
+            "exist yet.\n",
+            argv[0]);
     return 2;
   }
   if ((bits = read_file(argv[1], &size)) == NULL) return 1;
-  /* The layer copies the bytes into a metafile handle of its own. */
-  metafile = SetEnhMetaFileBits((UINT)size, bits);
+  /* The layer copies the bytes into a metafile handle of its own, which
+   * stays this program's to delete. */
+  metafile = SetEnhMetaFileBits((ZQ_UINT)size, bits);
   free(bits);
   if (metafile == NULL) {
-    fprintf(stderr, "%s: not an enhanced metafile\n", argv[1]);
+    fprintf(stderr, "%s: not an enhanced metafile (no valid EMR_HEADER)\n", argv[1]);
     return 1;
   }
 

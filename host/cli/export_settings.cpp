@@ -80,8 +80,9 @@ ExportSettings::ExportSettings(const Options& o, bool sample) {
         {fieldSigners_[i].get(), Wide(field.name, "--sign-field"), Wide(field.tsa, "--sign-field-tsa")});
   }
   settings_.SetSignatureEntries(signatures);
+  // Without --tsa-required a signature whose server gives no time stamp
+  // goes without one; the command then says why.
+  if (!o.tsaRequired) settings_.AddFlags(ZQ_FLAG_TIMESTAMP_OPTIONAL);
 }
-
-void ExportSettings::AllowMissingTimestamps() { settings_.AddFlags(ZQ_FLAG_TIMESTAMP_OPTIONAL); }
 
 }  // namespace zq::cli

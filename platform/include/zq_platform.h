@@ -1,10 +1,27 @@
 /* The platform calls a host makes (libzq_platform.so), with C linkage and C
- * types only: metafile handles, movable global memory blocks and output file
- * handles. Compiles as C89 and as C++; the platform's own C++ headers build
- * on this one, so the host's declarations and the layer's cannot drift apart.
+ * types only: metafile handles, movable global memory blocks, output file
+ * handles and signing certificates. Compiles as C89 and as C++; the
+ * platform's own C++ headers build on this one, so the host's declarations
+ * and the layer's cannot drift apart.
+ *
+ * Names: every type and macro this header defines carries the prefix ZQ_,
+ * so it can be included beside the headers of X11, GTK or a Windows API
+ * emulation, which define BOOL, BYTE, TRUE and the like themselves. The
+ * calls keep the names hosts know them by (GlobalAlloc, SetEnhMetaFileBits,
+ * ...), but their symbols in the library carry the prefix zq_
+ * (zq_GlobalAlloc): a function of the host's own that happens to be called
+ * GlobalAlloc, WriteFile or Rectangle never takes the place of the layer's,
+ * nor the layer's the host's. The renaming is done here with asm labels
+ * (GCC and Clang).
  *
  * Handles are checked: a value the layer did not hand out is refused, never
- * dereferenced. */
+ * dereferenced.
+ *
+ * Threads: every call here may be made on several threads at once, also
+ * while exports run on other threads; the layer guards its handle tables.
+ * What the caller keeps apart: a handle, block or certificate context is
+ * not freed on one thread while another thread, or an export, still uses
+ * it. */
 #ifndef ZQ_PLATFORM_H
 #define ZQ_PLATFORM_H
 
@@ -15,76 +32,100 @@
 extern "C" {
 #endif
 
-typedef uint8_t BYTE;
-typedef uint32_t UINT;
-typedef int32_t BOOL;
-typedef size_t SIZE_T;
+/* The symbol of a call: its name with the prefix zq_. */
+#define ZQ_PLATFORM_SYMBOL(name) __asm__("zq_" #name)
+
+typedef uint8_t ZQ_BYTE;
+typedef uint32_t ZQ_UINT;
+typedef int32_t ZQ_BOOL;
+typedef size_t ZQ_SIZE_T;
+
+#define ZQ_TRUE 1
+#define ZQ_FALSE 0
 
 /* A UTF-16 code unit (never wchar_t, which is 32 bits here). C++ sees the
  * same 16-bit unit as char16_t. */
 #if defined(__cplusplus) && __cplusplus >= 201103L
-typedef char16_t WCHAR;
+typedef char16_t ZQ_WCHAR;
 #else
-typedef uint16_t WCHAR;
+typedef uint16_t ZQ_WCHAR;
 #endif
 
-typedef void* HANDLE;
-typedef HANDLE HGLOBAL;
-struct HENHMETAFILE__;
-typedef struct HENHMETAFILE__* HENHMETAFILE;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+typedef void* ZQ_HANDLE;
+typedef ZQ_HANDLE ZQ_HGLOBAL;
+struct ZQ_ENHMETAFILE_;
+typedef struct ZQ_ENHMETAFILE_* ZQ_HENHMETAFILE;
 
 /* ---- Output files -----------------------------------------------------------
- * A file HANDLE is the file descriptor's value: open the output with open(2),
- * pass ZQ_FILE_HANDLE(fd) to ZQ_Export and close(2) the descriptor after.
- * INVALID_HANDLE_VALUE asks ZQ_Export for the PDF in a movable global memory
- * block instead. */
+ * A file handle is the file descriptor's value: open the output with
+ * open(2), pass ZQ_FILE_HANDLE(fd) to ZQ_Export and close(2) the descriptor
+ * after; the filter never closes it. ZQ_INVALID_HANDLE_VALUE asks ZQ_Export
+ * for the PDF in a movable global memory block instead. */
 #ifdef __cplusplus
-#define ZQ_FILE_HANDLE(fd) (reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)))
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+#define ZQ_FILE_HANDLE(fd) (reinterpret_cast<ZQ_HANDLE>(static_cast<intptr_t>(fd)))
+#define ZQ_INVALID_HANDLE_VALUE (reinterpret_cast<ZQ_HANDLE>(static_cast<intptr_t>(-1)))
 #else
-#define ZQ_FILE_HANDLE(fd) ((HANDLE)(intptr_t)(fd))
-#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define ZQ_FILE_HANDLE(fd) ((ZQ_HANDLE)(intptr_t)(fd))
+#define ZQ_INVALID_HANDLE_VALUE ((ZQ_HANDLE)(intptr_t)-1)
 #endif
 
 /* ---- Enhanced metafiles -------------------------------------------------------
- * A registry of metafile bytes handed out as opaque handles. */
+ * A registry of metafile bytes handed out as opaque handles. Whoever makes a
+ * handle deletes it, with one exception: a handle the host returns from the
+ * page callback of the settings record becomes the filter's, which deletes
+ * it (zq_pdf.h, ZQ_MetafileCallback). */
 
 /* Copies the bytes; they must start with a well-formed EMR_HEADER whose
  * nBytes does not exceed `size`. Answers null otherwise. */
-HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bits);
+ZQ_HENHMETAFILE SetEnhMetaFileBits(ZQ_UINT size, const ZQ_BYTE* bits) ZQ_PLATFORM_SYMBOL(SetEnhMetaFileBits);
 /* Reads a metafile file; the path is zero-terminated UTF-16. Null on failure. */
-HENHMETAFILE GetEnhMetaFileW(const WCHAR* path);
-/* Releases the handle; FALSE for a value that is not a live handle. */
-BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+ZQ_HENHMETAFILE GetEnhMetaFileW(const ZQ_WCHAR* path) ZQ_PLATFORM_SYMBOL(GetEnhMetaFileW);
+/* Releases the handle; ZQ_FALSE for a value that is not a live handle. */
+ZQ_BOOL DeleteEnhMetaFile(ZQ_HENHMETAFILE metafile) ZQ_PLATFORM_SYMBOL(DeleteEnhMetaFile);
 
 /* ---- Global memory ------------------------------------------------------------
  * A movable block is named by an opaque handle and reached through
  * GlobalLock; a fixed block's handle is its address. The settings record's
- * blocks (title, information, attachments, signatures) are movable blocks,
- * and so is the PDF of a memory export, which the host frees. */
-#define GMEM_FIXED 0x0000u
-#define GMEM_MOVEABLE 0x0002u
-#define GMEM_ZEROINIT 0x0040u
-#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+ * blocks (title, information, attachments, signatures) are movable blocks
+ * that stay the host's: the filter reads them and never frees them. The PDF
+ * of a memory export is a movable block too, which becomes the host's to
+ * free. */
+#define ZQ_GMEM_FIXED 0x0000u
+#define ZQ_GMEM_MOVEABLE 0x0002u
+#define ZQ_GMEM_ZEROINIT 0x0040u
+#define ZQ_GHND (ZQ_GMEM_MOVEABLE | ZQ_GMEM_ZEROINIT)
+#define ZQ_GPTR (ZQ_GMEM_FIXED | ZQ_GMEM_ZEROINIT)
 
 /* Null when the block cannot be had. */
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+ZQ_HGLOBAL GlobalAlloc(ZQ_UINT flags, ZQ_SIZE_T bytes) ZQ_PLATFORM_SYMBOL(GlobalAlloc);
 /* The block's bytes; null for a handle the layer did not hand out. */
-void* GlobalLock(HGLOBAL block);
-/* TRUE while the block stays locked; FALSE once unlocked (or on error). */
-BOOL GlobalUnlock(HGLOBAL block);
+void* GlobalLock(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalLock);
+/* ZQ_TRUE while the block stays locked; ZQ_FALSE once unlocked (or on error). */
+ZQ_BOOL GlobalUnlock(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalUnlock);
 /* The block's size in bytes; 0 for a handle the layer did not hand out. */
-SIZE_T GlobalSize(HGLOBAL block);
+ZQ_SIZE_T GlobalSize(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalSize);
 /* Null on success; the handle itself when it was not a live block. */
-HGLOBAL GlobalFree(HGLOBAL block);
+ZQ_HGLOBAL GlobalFree(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalFree);
+
+/* ---- Signing certificates -----------------------------------------------------
+ * A certificate context: a certificate with its private key (and the issuers
+ * a PEM file carries after it), handed out as an opaque pointer. Store it in
+ * the settings record (ZQ_SET_SIGNING_CERTIFICATE, or a signature entry's
+ * ZQ_SIGENTRY_CERTIFICATE) to sign the document; the filter only borrows it,
+ * so keep it until ZQ_Export has returned, then free it. */
+struct ZQ_CERT_CONTEXT;
+typedef const struct ZQ_CERT_CONTEXT* ZQ_PCCERT_CONTEXT;
+
+/* Makes a context from a PEM or DER certificate file (a PEM file may carry
+ * the issuers after the certificate; the signature's chain is built from
+ * them) and a PEM or DER private-key file (unencrypted). The paths are
+ * zero-terminated file-system paths. Null on failure: a file cannot be
+ * opened, the certificate file holds no certificate, the key file no key or
+ * an encrypted one, or the key is not the certificate's. */
+ZQ_PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const char* keyPath);
+/* Frees a context from ZqCreateCertificateContext; ZQ_FALSE for a value that
+ * is not a live context. */
+ZQ_BOOL CertFreeCertificateContext(ZQ_PCCERT_CONTEXT context) ZQ_PLATFORM_SYMBOL(CertFreeCertificateContext);
 
 #ifdef __cplusplus
 }

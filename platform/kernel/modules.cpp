@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdio>
+
 #include "kernel/libraries.h"
 #include "kernel/module_lookup.h"
 #include "platform/kernel.h"
@@ -107,7 +109,16 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  void* symbol = dlsym(object, name);
+  // The layer's own calls are found under their symbols' prefix (zq_).
+  const bool ownModule = module == ModuleContaining(reinterpret_cast<const void*>(&RtlGetVersion));
+  char prefixed[256];
+  const int length = ownModule ? std::snprintf(prefixed, sizeof prefixed, "zq_%s", name) : 0;
+  if (length < 0 || static_cast<size_t>(length) >= sizeof prefixed) {
+    dlclose(object);
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* symbol = dlsym(object, ownModule ? prefixed : name);
   dlclose(object);
   // dlsym also searches the module's dependencies; a symbol of another
   // module is not this module's.

@@ -1,4 +1,6 @@
-// What the layer itself reads from the test hooks.
+// What the layer itself reads from the test hooks. A build for tests
+// answers from platform/testing/*.cpp, which also export the hooks; the
+// release library answers the defaults (testing/release/) and has no hook.
 #pragma once
 
 #include <string>
@@ -27,7 +29,12 @@ UINT LibraryPlaces(const char* library);
 bool IsLibraryEntryHidden(const char* library, const char* entry);
 
 // The HTTP time limits in milliseconds, a test's or the defaults.
+constexpr UINT kDefaultConnectMs = 10000;
+constexpr UINT kDefaultTotalMs = 30000;
 void InternetTimeouts(long* connectMs, long* totalMs);
+
+// True, with the pattern, while a test has set the short date pattern.
+bool ShortDatePattern(std::u16string* pattern);
 
 }  // namespace zq::platform
 

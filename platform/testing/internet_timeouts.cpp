@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr UINT kDefaultConnectMs = 10000;
-constexpr UINT kDefaultTotalMs = 30000;
-
 std::atomic<UINT> connectLimit{0};
 std::atomic<UINT> totalLimit{0};
 

@@ -1,11 +1,9 @@
 // What the pictures of one export may write beyond what their records
 // spell out. Nearly all of a picture's output grows with its records, but
-// two things repeat other input: the tiles of a linear gradient (up to a
-// few thousand for one small record over a narrow gradient) and an EMF+
-// path object, written again by every record that draws it. Their output
-// is charged here, in bytes, against an allowance that grows with the
-// size of the pictures, so that a metafile of small records cannot make
-// the output grow by more than a fixed factor of its own size.
+// an EMF+ path object is written again by every record that draws it. That
+// output is charged here, in bytes, against an allowance that grows with
+// the size of the pictures, so that a metafile of small records cannot
+// make the output grow by more than a fixed factor of its own size.
 #pragma once
 
 #include <algorithm>
@@ -28,7 +26,7 @@ class PictureBudget {
   }
 
  private:
-  // Far more than the gradients and reused paths of ordinary documents.
+  // Far more than the reused paths of ordinary documents.
   static constexpr uint64_t kFloor = uint64_t{4} << 20;
   static constexpr uint64_t kBytesPerRecordByte = 16;
 

@@ -9,6 +9,7 @@
 #include "picture/emf_plus_records.h"
 #include "picture/emfplus_picture.h"
 #include "picture/gradient_fill.h"
+#include "picture/picture_content.h"
 #include "picture/picture_images.h"
 #include "picture/picture_objects.h"
 #include "picture/picture_operators.h"
@@ -33,7 +34,9 @@ uint32_t PictureRecordMinimum(uint32_t type) {
     case emr::kEllipse: case emr::kRectangle: case emr::kIntersectClipRect: return 24;
     case emr::kRoundRect: return 32;
     case emr::kArc: case emr::kChord: case emr::kPie: case emr::kArcTo: return 40;
-    case emr::kLineTo: case emr::kMoveToEx: return 16;
+    case emr::kLineTo: case emr::kMoveToEx: case emr::kSetWindowExtEx: case emr::kSetWindowOrgEx:
+    case emr::kSetViewportExtEx: case emr::kSetViewportOrgEx:
+      return 16;
     case emr::kSetWorldTransform: return 32;
     case emr::kModifyWorldTransform: return 36;
     case emr::kSetMapperFlags: case emr::kSetMapMode: case emr::kSetBkMode: case emr::kSetPolyFillMode:
@@ -65,8 +68,13 @@ XFORM ToXform(const PictureMatrix& m) { return XFORM{m.m11, m.m12, m.m21, m.m22,
 }  // namespace
 
 PictureConverter::PictureConverter(PdfExporter& exporter, PictureExportState& shared, const ImageEntry& entry,
-                                   PictureResources& resources, std::string& content)
-    : exporter_(exporter), shared_(shared), entry_(entry), resources_(resources), content_(content) {}
+                                   PictureResources& resources, PictureContent& content)
+    : exporter_(exporter),
+      shared_(shared),
+      entry_(entry),
+      resources_(resources),
+      stream_(content),
+      content_(content.window()) {}
 
 PictureConverter::~PictureConverter() {
   if (dc_ != nullptr) ::DeleteDC(dc_);
@@ -100,6 +108,7 @@ void PictureConverter::Convert() {
     }
     if (maskWasPending && shared_.mask.pending && shared_.mask.object == pendingObject) shared_.mask.Clear();
     record_ += record.size();
+    DrainContent();
   }
   record_ = nullptr;
   Finish();
@@ -115,6 +124,8 @@ const uint8_t* PictureConverter::NextRecord() const {
     return nullptr;
   return next;
 }
+
+void PictureConverter::DrainContent() { stream_.Drain(); }
 
 uint32_t PictureConverter::ReserveObject() { return exporter_.ReserveObjects(1); }
 
@@ -175,6 +186,12 @@ void PictureConverter::PlayRecord(const EmfRecord& record) {
     case emr::kEllipse: PlayEllipse(record); break;
     case emr::kSetMapperFlags: ::SetMapperFlags(dc_, record.U32(8)); break;
     case emr::kSetMapMode: ::SetMapMode(dc_, record.I32(8)); break;
+    // The context's window and viewport write nothing; their direction
+    // keeps text upright in a mapping whose y runs upwards.
+    case emr::kSetWindowExtEx: ::SetWindowExtEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetWindowOrgEx: ::SetWindowOrgEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetViewportExtEx: ::SetViewportExtEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetViewportOrgEx: ::SetViewportOrgEx(dc_, record.I32(8), record.I32(12), nullptr); break;
     case emr::kSetBkMode: ::SetBkMode(dc_, record.I32(8)); break;
     case emr::kSetPolyFillMode:
       state_.polyFillMode = record.I32(8);
@@ -221,8 +238,8 @@ void PictureConverter::PlayRecord(const EmfRecord& record) {
     case emr::kGradientFill: DrawGradientFill(*this, record); break;
     default:
       // Pixels, flood fills, regions, ANSI and poly text draw nothing in a
-      // picture; headers, palettes, window and viewport records, and the
-      // other raster records are not acted on.
+      // picture; headers, palettes, the scaling of windows and viewports,
+      // and the other raster records are not acted on.
       break;
   }
 }

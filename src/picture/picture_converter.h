@@ -31,6 +31,7 @@
 class EmfPlusPicture;
 class EmfRecord;
 class PdfExporter;
+class PictureContent;
 struct ImageEntry;
 
 // How a replayed shape is painted.
@@ -55,7 +56,7 @@ class PictureConverter {
   static constexpr uint64_t kMaxSavedStates = 1024;
 
   PictureConverter(PdfExporter& exporter, PictureExportState& shared, const ImageEntry& entry,
-                   PictureResources& resources, std::string& content);
+                   PictureResources& resources, PictureContent& content);
   ~PictureConverter();
   PictureConverter(const PictureConverter&) = delete;
   PictureConverter& operator=(const PictureConverter&) = delete;
@@ -71,6 +72,8 @@ class PictureConverter {
   PictureState& state() { return state_; }
   PictureResources& resources() { return resources_; }
   std::string& content() { return content_; }
+  // Between two operators: a full window of content goes to the compressor.
+  void DrainContent();
   HDC dc() const { return dc_; }
   EmfPlusGate& emf_plus() { return emfPlus_; }
   // The EMF+ records' own state, made at the picture's first EMF+ comment.
@@ -144,7 +147,8 @@ class PictureConverter {
   PictureExportState& shared_;
   const ImageEntry& entry_;
   PictureResources& resources_;
-  std::string& content_;
+  PictureContent& stream_;
+  std::string& content_;  // the stream's window
 
   HDC dc_ = nullptr;
   PictureState state_;

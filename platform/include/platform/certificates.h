@@ -36,25 +36,22 @@ typedef void* HCERTCHAINENGINE;
 
 // A certificate as callers read it: the DER encoding. Contexts are handed
 // out by ZqCreateCertificateContext and by chains; any other pointer is
-// refused by every call.
-typedef struct _CERT_CONTEXT {
+// refused by every call. The tag is the one the hosts' header names.
+typedef struct ZQ_CERT_CONTEXT {
   DWORD dwCertEncodingType;
   BYTE* pbCertEncoded;
   DWORD cbCertEncoded;
   void* pCertInfo;  // always null here
   HCERTSTORE hCertStore;  // always null here
 } CERT_CONTEXT;
-typedef const CERT_CONTEXT* PCCERT_CONTEXT;
+typedef ZQ_PCCERT_CONTEXT PCCERT_CONTEXT;
 
-// Makes a context from a PEM or DER certificate file (a PEM file may carry
-// the issuers after the certificate; they are what chains are built from)
-// and a PEM or DER private-key file. Null on failure, with the last error:
+// ZqCreateCertificateContext and CertFreeCertificateContext are the hosts'
+// calls (zq_platform.h). On failure the former sets the last error:
 // ERROR_FILE_NOT_FOUND (a file cannot be opened), ERROR_INVALID_DATA (no
 // certificate in the certificate file), ERROR_INVALID_PASSWORD (the key is
 // encrypted), NTE_BAD_KEY (no key in the key file), CRYPT_E_NO_KEY_PROPERTY
 // (the key is not the certificate's).
-PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const char* keyPath);
-BOOL CertFreeCertificateContext(PCCERT_CONTEXT context);
 
 #define CERT_NAME_ATTR_TYPE 3u
 #define CERT_NAME_SIMPLE_DISPLAY_TYPE 4u

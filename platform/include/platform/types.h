@@ -1,14 +1,40 @@
 // Basic types of the platform services, with the widths their callers rely on.
 // WCHAR is a 16-bit UTF-16 unit here, never wchar_t (32-bit on Linux). The
-// types, handles and calls a host uses come from the hosts' C header.
+// types, handles and calls a host uses come from the hosts' C header, under
+// prefixed names; inside the project they keep their usual names, given
+// here. Every platform call's symbol carries the prefix zq_
+// (platform/symbol_names.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/symbol_names.h"
 #include "zq_platform.h"
 
 extern "C" {
+
+typedef ZQ_BYTE BYTE;
+typedef ZQ_UINT UINT;
+typedef ZQ_BOOL BOOL;
+typedef ZQ_SIZE_T SIZE_T;
+typedef ZQ_WCHAR WCHAR;
+typedef ZQ_HANDLE HANDLE;
+typedef ZQ_HGLOBAL HGLOBAL;
+typedef ZQ_HENHMETAFILE HENHMETAFILE;
+
+#ifndef TRUE
+#define TRUE ZQ_TRUE
+#endif
+#ifndef FALSE
+#define FALSE ZQ_FALSE
+#endif
+#define INVALID_HANDLE_VALUE ZQ_INVALID_HANDLE_VALUE
+#define GMEM_FIXED ZQ_GMEM_FIXED
+#define GMEM_MOVEABLE ZQ_GMEM_MOVEABLE
+#define GMEM_ZEROINIT ZQ_GMEM_ZEROINIT
+#define GHND ZQ_GHND
+#define GPTR ZQ_GPTR
 
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
