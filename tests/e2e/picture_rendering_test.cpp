@@ -421,13 +421,7 @@ TEST(PictureRendering, TextIsOpaqueUnderATranslucentBrush) {
 void DrawTextPicture(const std::function<void(EmfBuilder&)>& before, const std::string& stem) {
   Reference reference;
   cairo_t* cr = reference.cr();
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 48);
+  UseOutlineFont(cr, "DejaVu Sans", 48);
   cairo_font_extents_t extents;
   cairo_font_extents(cr, &extents);
   const std::vector<int32_t> hi = Advances(cr, "Hi!");
