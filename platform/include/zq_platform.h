@@ -86,6 +86,13 @@ SIZE_T GlobalSize(HGLOBAL block);
 /* Null on success; the handle itself when it was not a live block. */
 HGLOBAL GlobalFree(HGLOBAL block);
 
+/* ---- The calling thread's last error ---------------------------------------
+ * What the last failing call left; a host clears it before a call whose
+ * outcome it reads there (after ZQ_Export: why a time stamp was not
+ * obtained, the ZQ_TSA_* values of zq_pdf.h). */
+uint32_t GetLastError(void);
+void SetLastError(uint32_t code);
+
 #ifdef __cplusplus
 }
 #endif
