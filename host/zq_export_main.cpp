@@ -141,7 +141,7 @@ int Run(int argc, char** argv) {
   out->Commit();
   if (timestampCause) {
     Note(o, "signed without a time stamp: none from " + TimestampServers(o) + ": " + *timestampCause +
-                " (--tsa-required makes this an error)");
+                "; --tsa-required makes this an error");
   }
   if (!o.quiet) {
     std::fprintf(o.toStdout() ? stderr : stdout, "%s: %u bytes\n", o.toStdout() ? "standard output" : o.output.c_str(),
