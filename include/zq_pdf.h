@@ -8,10 +8,10 @@
  * points and nothing else.
  *
  * Threads: ZQ_Export may run on several threads at once, each export with
- * its own settings record, blocks, metafile handles and output (a
- * certificate context may serve several exports). One export runs on the
- * calling thread; with ZQ_PDF_THREADS set in the environment it also
- * compresses on worker threads of its own, which end before it returns.
+ * its own settings record, blocks, metafile handles, certificate contexts
+ * and output. One export runs on the calling thread; with ZQ_PDF_THREADS
+ * set in the environment it also compresses on worker threads of its own,
+ * which end before it returns.
  * GetFilterInfo and ZQ_Import may be called on any thread at any time. */
 #ifndef ZQ_PDF_H
 #define ZQ_PDF_H

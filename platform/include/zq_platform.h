@@ -131,8 +131,8 @@ ZQ_BOOL CertFreeCertificateContext(ZQ_PCCERT_CONTEXT context) ZQ_PLATFORM_SYMBOL
  * What the last failing call left; a host clears it before a call whose
  * outcome it reads there (after ZQ_Export: why a time stamp was not
  * obtained, the ZQ_TSA_* values of zq_pdf.h). */
-uint32_t GetLastError(void);
-void SetLastError(uint32_t code);
+uint32_t GetLastError(void) ZQ_PLATFORM_SYMBOL(GetLastError);
+void SetLastError(uint32_t code) ZQ_PLATFORM_SYMBOL(SetLastError);
 
 #ifdef __cplusplus
 }

@@ -16,23 +16,10 @@
 #include <zq_pdf.h>
 #include <zq_platform.h>
 
+#include "read_all.h"
+
 extern int own_names_calls;
 long Rectangle(long width, long height);
-
-static unsigned char* read_all(const char* path, size_t* size) {
-  FILE* file = fopen(path, "rb");
-  unsigned char* bytes = NULL;
-  long length;
-  if (file == NULL) return NULL;
-  if (fseek(file, 0, SEEK_END) == 0 && (length = ftell(file)) > 0 && fseek(file, 0, SEEK_SET) == 0 &&
-      (bytes = malloc((size_t)length)) != NULL && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
-    free(bytes);
-    bytes = NULL;
-  }
-  fclose(file);
-  *size = bytes != NULL ? (size_t)length : 0;
-  return bytes;
-}
 
 static int write_all(const char* path, const unsigned char* bytes, size_t size) {
   FILE* file = fopen(path, "wb");

@@ -17,6 +17,8 @@
 #include <zq_pdf.h>
 #include <zq_platform.h>
 
+#include "read_all.h"
+
 static void put_pointer(unsigned char* record, size_t offset, const void* pointer) {
   uint64_t value = (uint64_t)(uintptr_t)pointer;
   size_t i;
@@ -26,21 +28,6 @@ static void put_pointer(unsigned char* record, size_t offset, const void* pointe
 static void put_u32(unsigned char* record, size_t offset, uint32_t value) {
   size_t i;
   for (i = 0; i < 4; ++i) record[offset + i] = (unsigned char)(value >> (8 * i));
-}
-
-static unsigned char* read_all(const char* path, size_t* size) {
-  FILE* file = fopen(path, "rb");
-  unsigned char* bytes = NULL;
-  long length;
-  if (file == NULL) return NULL;
-  if (fseek(file, 0, SEEK_END) == 0 && (length = ftell(file)) > 0 && fseek(file, 0, SEEK_SET) == 0 &&
-      (bytes = malloc((size_t)length)) != NULL && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
-    free(bytes);
-    bytes = NULL;
-  }
-  fclose(file);
-  *size = bytes != NULL ? (size_t)length : 0;
-  return bytes;
 }
 
 int main(int argc, char** argv) {
