@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,19 +133,24 @@ int Run(int argc, char** argv) {
                        *timestampCause + "; leave out --tsa-required to sign without one",
                    kExitFailed);
   }
-  if (result.status != ZQ_OK) throw CliError(StatusMessage(result.status, inputs.pictures()), kExitFailed);
+  if (result.status != ZQ_OK)
+    throw CliError(StatusMessage(result.status, inputs.Playing(single && !o.inputs.empty()), inputs.pictures()),
+                   kExitFailed);
   for (const SignatureFieldOption& field : o.signFields) {
     if (!inputs.signatureFields().count(*zq::host::Utf8ToUtf16(field.name)))
       throw CliError("--sign-field " + field.name + ": the document announces no signature field of that name",
                      kExitFailed);
   }
   out->Commit();
+  for (const std::string& note : inputs.notes()) Note(o, note);
   if (timestampCause) {
     Note(o, "signed without a time stamp: none from " + TimestampServers(o) + ": " + *timestampCause +
-                " (--tsa-required makes this an error)");
+                "; --tsa-required makes this an error");
   }
+  // On standard error, so that it never joins a PDF written to standard
+  // output under another name (-o /dev/stdout).
   if (!o.quiet) {
-    std::fprintf(o.toStdout() ? stderr : stdout, "%s: %u bytes\n", o.toStdout() ? "standard output" : o.output.c_str(),
+    std::fprintf(stderr, "%s: %u bytes\n", o.toStdout() ? "standard output" : o.output.c_str(),
                  static_cast<unsigned>(result.byteCount));
   }
   return 0;
@@ -158,6 +164,9 @@ int main(int argc, char** argv) {
   } catch (const CliError& e) {
     std::fprintf(stderr, "zq-export: %s\n", e.what());
     return e.exitCode;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zq-export: %s\n", OutOfMemoryText().c_str());
+    return kExitFailed;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zq-export: %s\n", e.what());
     return kExitFailed;

@@ -127,6 +127,13 @@ ZQ_PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const 
  * is not a live context. */
 ZQ_BOOL CertFreeCertificateContext(ZQ_PCCERT_CONTEXT context) ZQ_PLATFORM_SYMBOL(CertFreeCertificateContext);
 
+/* ---- The calling thread's last error ---------------------------------------
+ * What the last failing call left; a host clears it before a call whose
+ * outcome it reads there (after ZQ_Export: why a time stamp was not
+ * obtained, the ZQ_TSA_* values of zq_pdf.h). */
+uint32_t GetLastError(void);
+void SetLastError(uint32_t code);
+
 #ifdef __cplusplus
 }
 #endif

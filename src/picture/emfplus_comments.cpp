@@ -58,6 +58,7 @@ class ConverterCanvas : public emfplus::Canvas {
     picture_.resources().forms.push_back(std::move(entry));
   }
   bool Spend(uint64_t bytes) override { return picture_.budget().Spend(bytes); }
+  bool SpendOnClip(uint64_t bytes) override { return picture_.budget().SpendOnClip(bytes); }
   void SetEmfRecordsResumed(bool resumed) override { picture_.emf_plus().resumed = resumed; }
 
  private:

@@ -164,7 +164,7 @@ TEST_F(SigningCli, TimeStampMessagesNameTheServerAndTheCause) {
       // Not required: one export, the plain signature, and why it has no stamp.
       {"optional, wrong nonce", {"--tsa", Server().Url("nonce")}, 0,
        "signed without a time stamp: none from " + Server().Url("nonce") +
-           ": the server's token answers another request (wrong or missing nonce) (--tsa-required makes this an error)",
+           ": the server's token answers another request (wrong or missing nonce); --tsa-required makes this an error",
        Server().Url("nonce"), Left::kSignedWithoutStamp},
       {"optional, server down", {"--tsa", closed}, 0, "signed without a time stamp", closed,
        Left::kSignedWithoutStamp},

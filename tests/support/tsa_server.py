@@ -83,34 +83,28 @@ def der_elements(data):
 
 def make_authority(folder):
     ca, ca_key = os.path.join(folder, "tsa-root.pem"), os.path.join(folder, "tsa-root.key")
-    cert, key = os.path.join(folder, "tsa.pem"), os.path.join(folder, "tsa.key")
     ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
     openssl("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-subj", "/CN=Test TSA Root",
             "-days", "2", "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign")
-    csr = os.path.join(folder, "tsa.csr")
-    openssl("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=Test TSA")
-    ext = os.path.join(folder, "tsa.ext")
-    with open(ext, "w") as f:
-        f.write("extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n")
-    openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "9",
-            "-days", "2", "-out", cert, "-extfile", ext)
+
+    def issue(name, subject, extensions, serial):
+        cert, key = os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
+        csr, ext = os.path.join(folder, name + ".csr"), os.path.join(folder, name + ".ext")
+        openssl("req", *ec, "-keyout", key, "-out", csr, "-subj", subject)
+        with open(ext, "w") as f:
+            f.write(extensions)
+        openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", serial,
+                "-days", "2", "-out", cert, "-extfile", ext)
+        return cert, key
+
+    cert, key = issue("tsa", "/CN=Test TSA",
+                      "extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n", "9")
     # A signer of the same root for other purposes than time stamping.
-    other, other_key = os.path.join(folder, "other.pem"), os.path.join(folder, "other.key")
-    other_csr, other_ext = os.path.join(folder, "other.csr"), os.path.join(folder, "other.ext")
-    openssl("req", *ec, "-keyout", other_key, "-out", other_csr, "-subj", "/CN=Test Mail Signer")
-    with open(other_ext, "w") as f:
-        f.write("extendedKeyUsage=emailProtection\nkeyUsage=critical,digitalSignature\n")
-    openssl("x509", "-req", "-in", other_csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "11",
-            "-days", "2", "-out", other, "-extfile", other_ext)
+    other = issue("other", "/CN=Test Mail Signer",
+                  "extendedKeyUsage=emailProtection\nkeyUsage=critical,digitalSignature\n", "11")
     # The TLS listener's certificate names the loopback address.
-    tls_cert, tls_key = os.path.join(folder, "tls.pem"), os.path.join(folder, "tls.key")
-    tls_csr, tls_ext = os.path.join(folder, "tls.csr"), os.path.join(folder, "tls.ext")
-    openssl("req", *ec, "-keyout", tls_key, "-out", tls_csr, "-subj", "/CN=127.0.0.1")
-    with open(tls_ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", tls_csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "10",
-            "-days", "2", "-out", tls_cert, "-extfile", tls_ext)
+    tls = issue("tls", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n", "10")
     config = os.path.join(folder, "tsa.cnf")
     with open(config, "w") as f:
         f.write(f"""[ tsa ]
@@ -132,7 +126,7 @@ ess_cert_id_alg = sha1
 """)
     with open(os.path.join(folder, "tsa-serial"), "w") as f:
         f.write("01\n")
-    return ca, config, (tls_cert, tls_key), {"tsa": (cert, key), "other": (other, other_key)}
+    return ca, config, tls, {"tsa": (cert, key), "other": other}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
