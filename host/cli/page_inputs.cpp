@@ -58,8 +58,9 @@ std::string LimitNote(const std::string& path, const std::vector<zq::host::Recor
   text += pixels ? " left out: a bitmap may have at most " + std::to_string(zq::host::kMaxBitmapPixels) + " pixels"
                  : " left out: a shape in a picture may have at most " + std::to_string(zq::host::kMaxPicturePoints) +
                        " points";
-  return text + ", and " + zq::host::RecordTypeName(first->type) + " at byte " + std::to_string(first->offset) +
-         " has " + amount;
+  const std::string record = std::string(zq::host::RecordTypeName(first->type)) + " at byte " +
+                             std::to_string(first->offset);
+  return text + (count == 1 ? ", and " + record + " has " : ", and the first, " + record + ", has ") + amount;
 }
 
 // The file read by the platform into a handle of its own; none when the
