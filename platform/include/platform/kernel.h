@@ -33,8 +33,7 @@ extern "C" {
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 
-DWORD GetLastError(void);
-void SetLastError(DWORD code);
+// GetLastError and SetLastError are hosts' calls too (zq_platform.h).
 
 // ---- Heaps ----------------------------------------------------------------
 HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
