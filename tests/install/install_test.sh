@@ -208,6 +208,9 @@ report=$(env -u LD_LIBRARY_PATH "$work/own_names_host" "$work/sample.emf" "$work
 for pdf in "$work/own-file.pdf" "$work/own-memory.pdf"; do
   qpdf --check "$pdf" >/dev/null || fail "qpdf rejects $pdf"
   [ "$(qpdf --show-npages "$pdf")" = 3 ] || fail "$pdf does not have the sample's three pages"
+  # The fonts came through the layer's CreateFontIndirectW and GetFontData.
+  [ "$(pdffonts "$pdf" | tail -n +3 | awk '$(NF-4) == "yes"' | wc -l)" -gt 0 ] || fail "$pdf embeds no font"
+  pdftotext "$pdf" - | grep -q '[A-Za-z]' || fail "$pdf has no text"
 done
 
 # A C89 host including X11's headers before ours signs the document with a
