@@ -107,6 +107,13 @@ ZQ_SIZE_T GlobalSize(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalSize);
 /* Null on success; the handle itself when it was not a live block. */
 ZQ_HGLOBAL GlobalFree(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalFree);
 
+/* ---- Errors -------------------------------------------------------------------
+ * The calling thread's last error: why a call of the layer failed, and after
+ * ZQ_Export why a time stamp was not obtained (zq_pdf.h, ZQ_TSA_*). A host
+ * clears it (SetLastError(0)) before the call it asks about. */
+ZQ_UINT GetLastError(void) ZQ_PLATFORM_SYMBOL(GetLastError);
+void SetLastError(ZQ_UINT code) ZQ_PLATFORM_SYMBOL(SetLastError);
+
 /* ---- Signing certificates -----------------------------------------------------
  * A certificate context: a certificate with its private key (and the issuers
  * a PEM file carries after it), handed out as an opaque pointer. Store it in
@@ -119,9 +126,10 @@ typedef const struct ZQ_CERT_CONTEXT* ZQ_PCCERT_CONTEXT;
 /* Makes a context from a PEM or DER certificate file (a PEM file may carry
  * the issuers after the certificate; the signature's chain is built from
  * them) and a PEM or DER private-key file (unencrypted). The paths are
- * zero-terminated file-system paths. Null on failure: a file cannot be
- * opened, the certificate file holds no certificate, the key file no key or
- * an encrypted one, or the key is not the certificate's. */
+ * zero-terminated file-system paths. Null on failure, with the last error
+ * saying why: 2 a file cannot be opened, 13 the certificate file holds no
+ * certificate, 86 the key is encrypted, 0x80090003 the key file holds no
+ * key, 0x8009200B the key is not the certificate's. */
 ZQ_PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const char* keyPath);
 /* Frees a context from ZqCreateCertificateContext; ZQ_FALSE for a value that
  * is not a live context. */

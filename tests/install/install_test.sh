@@ -132,11 +132,14 @@ int main(void) {
   ZQ_HGLOBAL (*release)(ZQ_HGLOBAL) = GlobalFree;
   ZQ_PCCERT_CONTEXT (*certificate)(const char*, const char*) = ZqCreateCertificateContext;
   ZQ_BOOL (*free_certificate)(ZQ_PCCERT_CONTEXT) = CertFreeCertificateContext;
+  ZQ_UINT (*last_error)(void) = GetLastError;
+  void (*set_last_error)(ZQ_UINT) = SetLastError;
   uint16_t (*export_call)(void*, void*, void**, const void*, uint32_t*) = ZQ_Export;
   ZQ_HANDLE file = ZQ_FILE_HANDLE(1), memory = ZQ_INVALID_HANDLE_VALUE;
   BOOL own = TRUE;
   (void)from_bits; (void)from_file; (void)delete_metafile; (void)alloc; (void)lock;
   (void)unlock; (void)size; (void)release; (void)certificate; (void)free_certificate; (void)export_call;
+  (void)last_error; (void)set_last_error;
   return (file == memory) + (memory != ZQ_OUTPUT_TO_MEMORY) + (sizeof(ZQ_WCHAR) != 2) + (ZQ_GHND != 0x42u) +
          (sizeof(ZQ_BOOL) != 4) + (ZQ_TRUE != 1) + (own != 7) + (ZQ_SETTINGS_MIN_SIZE != 514);
 }
@@ -205,6 +208,9 @@ report=$(env -u LD_LIBRARY_PATH "$work/own_names_host" "$work/sample.emf" "$work
 for pdf in "$work/own-file.pdf" "$work/own-memory.pdf"; do
   qpdf --check "$pdf" >/dev/null || fail "qpdf rejects $pdf"
   [ "$(qpdf --show-npages "$pdf")" = 3 ] || fail "$pdf does not have the sample's three pages"
+  # The fonts came through the layer's CreateFontIndirectW and GetFontData.
+  [ "$(pdffonts "$pdf" | tail -n +3 | awk '$(NF-4) == "yes"' | wc -l)" -gt 0 ] || fail "$pdf embeds no font"
+  pdftotext "$pdf" - | grep -q '[A-Za-z]' || fail "$pdf has no text"
 done
 
 # A C89 host including X11's headers before ours signs the document with a

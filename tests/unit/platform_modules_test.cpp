@@ -84,7 +84,11 @@ TEST(PlatformModules, TheSystemModuleOffersTheVersionCall) {
 
 TEST(PlatformModules, ProceduresAreFoundOnlyInTheirOwnModule) {
   HMODULE system = GetModuleHandleW(u"ntdll.dll");
-  EXPECT_NE(GetProcAddress(system, "GlobalAlloc"), nullptr);
+  EXPECT_EQ(GetProcAddress(system, "GlobalAlloc"), reinterpret_cast<FARPROC>(&GlobalAlloc));
+  // Procedures go by their names, not by the prefixed symbols behind them.
+  EXPECT_EQ(GetProcAddress(system, "zq_GlobalAlloc"), nullptr);
+  EXPECT_EQ(GetProcAddress(system, std::string(300, 'A').c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
   // malloc is reachable from the module, but is not the module's own.
   EXPECT_EQ(GetProcAddress(system, "malloc"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);

@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
   if (sizeof x11_flag != 1 || x11_byte != 0xFF || xlib_flag != 1) return 3;
   metafile = SetEnhMetaFileBits((ZQ_UINT)size, bits);
   free(bits);
+  /* A file that is not there: no context, and the last error says why. */
+  SetLastError(0);
+  if (ZqCreateCertificateContext(argv[1] + strlen(argv[1]), argv[4]) != NULL || GetLastError() != 2) {
+    fprintf(stderr, "a missing certificate file gives the last error %lu\n", (unsigned long)GetLastError());
+    return 1;
+  }
   signer = ZqCreateCertificateContext(argv[3], argv[4]);
   if (metafile == NULL || signer == NULL) {
     fprintf(stderr, "no metafile or no certificate context\n");
