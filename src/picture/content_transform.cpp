@@ -75,6 +75,8 @@ std::optional<Line> SetLine(const PictureMatrix& m) {
 
 }  // namespace
 
+bool ContentTransform::CanWrite(const PictureMatrix& m) { return SetLine(m).has_value(); }
+
 bool ContentTransform::Replace(std::string& content, const PictureMatrix& to) {
   const std::optional<Line> undo = UndoLine(inForce_);
   const std::optional<Line> set = SetLine(to);

@@ -24,6 +24,10 @@ class ContentTransform {
   // `m` applied before the transform in force: one "cm" line.
   bool Prepend(std::string& content, const PictureMatrix& m);
 
+  // Whether `m`, written as one "cm" line, sets a matrix that has an
+  // inverse (the text of a scale of 4e-7 is all zeros).
+  static bool CanWrite(const PictureMatrix& m);
+
   // In "cm" order, the translation in points.
   using Affine = std::array<double, 6>;
   const Affine& in_force() const { return inForce_; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "picture/content_transform.h"
 #include "picture/picture_numbers.h"
 
 namespace emfplus {
@@ -15,9 +16,9 @@ using Matrix = PictureMatrix;
 
 // a x b (a applied first); empty when the product is not finite.
 std::optional<Matrix> Multiply(const Matrix& a, const Matrix& b);
-// Finite and invertible: a transform that may be written and undone.
-inline bool IsUsable(const Matrix& m) { return InvertMatrix(m).has_value(); }
-inline std::optional<Matrix> Invert(const Matrix& m) { return InvertMatrix(m); }
+// Finite and invertible, and so is its text: a transform that may be
+// written and undone.
+inline bool IsUsable(const Matrix& m) { return InvertMatrix(m).has_value() && ContentTransform::CanWrite(m); }
 
 // Operands in six-decimal notation separated by blanks, then the operator
 // and a line feed.

@@ -105,7 +105,7 @@ void EmfPlusPicture::PlayRecord(const EmfPlusRecord& record) {
       if (ReadMatrix(data, m)) SetTransform(m);
       break;
     }
-    case kResetWorldTransform: SetTransform(Matrix{}); break;
+    case kResetWorldTransform: ResetTransform(); break;
     case kMultiplyWorldTransform: {
       Matrix m;
       if (ReadMatrix(data, m)) ApplyTransform(m, (record.flags & kAfter) != 0);
@@ -153,14 +153,15 @@ void EmfPlusPicture::Restore(EmfPlusReader data) {
 }
 
 void EmfPlusPicture::SetTransform(const Matrix& to) {
-  // A transform that cannot be undone is never written: the record is
-  // skipped. (The one in force is always invertible, as only such are
-  // accepted.)
-  const std::optional<Matrix> undo = emfplus::Invert(state_.transform);
-  if (!emfplus::IsUsable(to) || !undo) return;
-  AppendTransform(canvas_.content(), *undo);
-  AppendTransform(canvas_.content(), to);
+  // A transform that cannot be undone, or whose text could not be set or
+  // undone, is never written: the record is skipped.
+  if (!emfplus::IsUsable(to) || !state_.written.Replace(canvas_.content(), to)) return;
   state_.transform = to;
+}
+
+void EmfPlusPicture::ResetTransform() {
+  if (!state_.written.Reset(canvas_.content())) return;
+  state_.transform = Matrix{};
 }
 
 void EmfPlusPicture::ApplyTransform(const Matrix& m, bool after) {
@@ -169,7 +170,7 @@ void EmfPlusPicture::ApplyTransform(const Matrix& m, bool after) {
       after ? emfplus::Multiply(state_.transform, m) : emfplus::Multiply(m, state_.transform);
   if (!product || !emfplus::IsUsable(*product)) return;
   if (!after) {
-    AppendTransform(canvas_.content(), m);
+    if (!state_.written.Prepend(canvas_.content(), m)) return;
     state_.transform = *product;
     return;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/content_transform.h"
 #include "picture/emfplus_canvas.h"
 #include "picture/emfplus_gradient_tiles.h"
 #include "picture/emfplus_numbers.h"
@@ -23,6 +24,10 @@ namespace emfplus {
 
 struct State {
   Matrix transform;
+  // What the content's world-transform "cm" lines have set: each change
+  // undoes that, so the rounding of one is never carried into the next.
+  // Saved and restored with the rest, as "q" and "Q" do in the content.
+  ContentTransform written;
   int32_t fillMode = 0;  // 0 alternate, 1 winding
 };
 
@@ -75,6 +80,7 @@ class EmfPlusPicture {
   void Save();
   void Restore(EmfPlusReader data);
   void SetTransform(const emfplus::Matrix& to);
+  void ResetTransform();
   void ApplyTransform(const emfplus::Matrix& m, bool after);
   void ClipRect(const EmfPlusRecord& record);
   void ClipPath(const EmfPlusRecord& record);

@@ -169,8 +169,29 @@ TEST(PictureEmfPlusPicture, TransformsBeforeAndAfterTheCurrentOneAndUnusableOnes
                      .Add(0x402A, 0, Data().F(1).F(2).F(2).F(4).F(0).F(0))  // singular
                      .Add(0x402E, 0, Data().F(0).F(1))                       // singular
                      .Add(0x402F, 0, Data().F(nan))                          // not finite
-                     .Add(0x402C, 0, Data().F(1e20f).F(0).F(0).F(1e20f).F(0).F(0))),  // its inverse underflows
+                     .Add(0x402C, 0, Data().F(1e20f).F(0).F(0).F(1e20f).F(0).F(0))  // its inverse underflows
+                     .Add(0x402E, 0, Data().F(4e-7f).F(4e-7f))                        // written as zeros
+                     .Add(0x402A, 0, Data().F(1e7f).F(0).F(0).F(1e7f).F(0).F(0))),    // undone by zeros
             "");
+}
+
+TEST(PictureEmfPlusPicture, AResetUndoesTheTransformAsItsTextReads) {
+  // 0.0012345678 is written 0.001235: the undo is of that, 1 / 0.001235.
+  EXPECT_EQ(Play(Records().Add(0x402E, 0, Data().F(0.0012345678f).F(0.0012345678f)).Add(0x402B, 0)),
+            "0.001235 0.000000 0.000000 0.001235 0.000000 0.000000 cm\n"
+            "809.716614 -0.000000 -0.000000 809.716614 0.000000 0.000000 cm\n");
+}
+
+TEST(PictureEmfPlusPicture, AGradientTransformWrittenAsZerosMakesTheBrushUnusable) {
+  // Invertible in floats; its text, 0.000000, is not.
+  Data brush = LinearGradient(0, 1000, 0xFFFF0000, 0xFF0000FF);
+  brush.bytes[8] = 0x02;  // BrushDataTransform
+  for (float v : {4e-7f, 0.0f, 0.0f, 4e-7f, 0.0f, 0.0f}) brush.F(v);
+  RecordingCanvas canvas;
+  const std::string content =
+      Play(Records().Add(kObject, 0x0100 | 1, brush).Add(0x400A, 0, Data().U32(1).U32(1).Rect(0, 0, 10, 10)), canvas);
+  EXPECT_EQ(content, "q\n0.000000 0.000000 0.000000 rg\nm\nl\nl\nl h\nf*\nQ\n");
+  EXPECT_TRUE(canvas.shadings.empty());
 }
 
 TEST(PictureEmfPlusPicture, LinearGradientFillsAreOneShadingOverTheirTilesInsideTheShapesClip) {
