@@ -220,6 +220,9 @@ class PdfExporter {
   void PaintStretchBlt(uint8_t* record);
   void PaintAlphaBlend(const EmfRecord& record);
   void PaintRasterFill(uint32_t rop, const TwipsRect& destination, const TwipsRect& bounds);
+  // A selected DIB pattern brush: whether it is one of colours, and their
+  // mean (nothing for other records).
+  void NotePatternColours(const EmfRecord& record);
   bool TransparencyAllowed() const;
   // Host comments and the page lifecycle (host_comments.cpp, page_lifecycle.cpp,
   // picture_bracket.cpp).

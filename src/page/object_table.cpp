@@ -118,8 +118,10 @@ void PdfExporter::SelectObjectRecord(const EmfRecord& record) {
   const uint8_t* object = engine_.objects[index];
   if (object == nullptr) return;
   const EmfRecord created(object);
-  // A DIB pattern brush only sets the density of the translucent fills;
-  // the solid brush stays selected.
+  // A DIB pattern brush only sets how the translucent fills paint: a 1-bit
+  // pattern their density, one of colours their colour. The solid brush
+  // stays selected.
+  NotePatternColours(created);
   if (created.type() == emr::kCreateDibPatternBrushPt) {
     engine_.patternDensity = MonoPatternDensity(created);
     return;

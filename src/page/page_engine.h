@@ -41,6 +41,11 @@ struct PageEngine {
   std::vector<GraphicsState> stack;
   size_t topExclusion = 0;  // index + 1 of the topmost exclusion entry; 0 = search
   int16_t patternDensity = 0;
+  // The last DIB pattern brush selected is one of colours, not of dots:
+  // the translucent fills paint opaque, in its mean colour (kNoColour when
+  // that cannot be read).
+  bool colourPattern = false;
+  uint32_t patternColour = kNoColour;
 
   // ---- The open page ----
   // The box positions are measured from; a form field replaces it by its own.

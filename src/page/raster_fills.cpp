@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/pdf_exporter.h"
+#include "picture/pattern_colours.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ void FillPieces(PdfExporter& e, uint32_t colour, const TwipsRect& rect, std::opt
 
 }  // namespace
 
+void PdfExporter::NotePatternColours(const EmfRecord& record) {
+  if (record.type() != emr::kCreateDibPatternBrushPt) return;
+  engine_.colourPattern = !IsMonoPattern(record);
+  engine_.patternColour = engine_.colourPattern ? PatternMeanColour(record).value_or(kNoColour) : kNoColour;
+}
+
 bool PdfExporter::TransparencyAllowed() const {
   return (flags_ & ExporterFlags::kPdfAMask) != ExporterFlags::kPdfA1;
 }
@@ -80,7 +87,11 @@ void PdfExporter::PaintRasterFill(uint32_t rasterOp, const TwipsRect& destinatio
     case rop::kDestAndPattern:
       if (brush != nullptr && EmfRecord(brush).U32(kBrushColour) != kNoColour) {
         colour = EmfRecord(brush).U32(kBrushColour);
-        translucent = true;
+        // A pattern of colours is not the host's dots over the solid brush,
+        // whose density would read 0: it paints opaque, in its own colour
+        // when that can be read.
+        translucent = !engine_.colourPattern;
+        if (engine_.colourPattern && engine_.patternColour != kNoColour) colour = engine_.patternColour;
         rect = bounds;
       }
       break;

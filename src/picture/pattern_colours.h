@@ -1,7 +1,8 @@
-// The colour of a DIB pattern brush in a picture. A 1-bit pattern is the
-// host's dots for a translucent fill and keeps its opacity reading; a
-// pattern of colours (a texture of a drawing program or an office suite) is
-// not drawn as a tiling, so it paints in the mean colour of its pixels.
+// The colour of a DIB pattern brush, in pictures and on the page. A 1-bit
+// pattern is the host's dots for a translucent fill and keeps its opacity
+// reading; a pattern of colours (a texture of a drawing program or an
+// office suite) is not drawn as a tiling, so it paints in the mean colour
+// of its pixels.
 #pragma once
 
 #include <cstdint>

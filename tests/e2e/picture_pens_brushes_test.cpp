@@ -9,10 +9,14 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/e2e/pattern_bitmaps.h"
 #include "tests/e2e/picture_render.h"
 
 namespace {
 
+using pattern_test::GreenWhitePattern;
+using pattern_test::HalfPattern;
+using pattern_test::RedBluePattern;
 using picture_test::Reference;
 using zq::host::Bytes;
 using zq::host::EmfBuilder;
@@ -256,29 +260,6 @@ TEST_P(PictureNullSides, DrawNothingOnTheirSide) {
 
 INSTANTIATE_TEST_SUITE_P(Picture, PictureNullSides, testing::ValuesIn(kNullSides),
                          [](const testing::TestParamInfo<NullSideCase>& c) { return c.param.name; });
-
-// Half the pixels of an 8 × 8 pattern set: an opacity of 128.
-Bytes HalfPattern() {
-  Bytes half;
-  for (int row = 0; row < 8; ++row) half.insert(half.end(), {static_cast<uint8_t>(row % 2 ? 0xAA : 0x55), 0, 0, 0});
-  return half;
-}
-
-// An 8 × 8 pattern of 8 bits, its pixels alternating between the two
-// entries of the palette: red and blue, whose mean is (128, 0, 128).
-zq::host::Dib RedBluePattern() {
-  const uint32_t palette[] = {0x0000FF, 0xFF0000};
-  Bytes bits;
-  for (int row = 0; row < 8; ++row)
-    for (int x = 0; x < 8; ++x) bits.push_back(static_cast<uint8_t>((x + row) % 2));
-  return MakeDib(8, 8, 8, palette, bits);
-}
-
-// 2 × 2 pixels of 24 bits, green and white across: a mean of (128, 255, 128).
-zq::host::Dib GreenWhitePattern() {
-  const Bytes bits = {0, 255, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0};
-  return MakeDib(2, 2, 24, {}, bits);
-}
 
 struct BrushCase {
   const char* name;

@@ -113,6 +113,18 @@ TEST(PageRasterFills, DestinationAndPatternIsTranslucentOverTheBounds) {
   EXPECT_EQ(Drawn(draw, &pdfa), "1 0 0 scn\n0 90 10 10 re\nf\n");
 }
 
+TEST(PageRasterFills, DestinationAndAPatternOfColoursIsOpaqueInItsMeanColour) {
+  // Red and blue pixels of 24 bits: a mean of (128, 0, 128), with no alpha
+  // state and no level of its own.
+  const Bytes bits = {0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0};
+  EXPECT_EQ(Drawn([&](EmfBuilder& e) {
+              e.CreateBrush(1, kSolid, 0x00FF00).SelectObject(1);
+              e.CreateDibPatternBrush(2, MakeDib(2, 2, 24, {}, bits)).SelectObject(2);
+              e.BitBlt({0, 0, 20, 20}, rop::kDestAndPattern, RECT{0, 0, 200, 200});
+            }),
+            "0.501 0 0.501 scn\n0 90 10 10 re\nf\n");
+}
+
 TEST(PageRasterFills, AlphaBlendPaintsTheFirstPixelTranslucently) {
   const uint32_t palette[] = {0x000000, 0x00FF00};
   struct Case {
