@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/amplifying_pictures.h"
 #include "host/attachment_block.h"
 #include "host/emf_builder.h"
 #include "host/emf_picture_records.h"
@@ -266,6 +267,30 @@ int main(int argc, char** argv) {
   WriteSeed(pictures, "path_bracket",
             RecordsOf(EmfBuilder().Record(emr::kBeginPath).Record(emr::kRectangle, Bytes(16, 0)).Record(emr::kEndPath)
                           .Record(emr::kSelectClipPath, Bytes{1, 0, 0, 0})));
+  // Records that would repeat earlier work: a finished path painted again,
+  // and saved states past their depth.
+  EmfBuilder repainted;
+  repainted.Record(emr::kBeginPath);
+  zq::host::PolyRecord(repainted, emr::kPolylineTo16, std::vector<POINT>(64, POINT{100, 200}));
+  for (int i = 0; i < 16; ++i) repainted.Record(emr::kEndPath).Record(emr::kFillPath);
+  WriteSeed(pictures, "repainted_path", RecordsOf(repainted));
+  EmfBuilder saved;
+  for (int i = 0; i < 1100; ++i) saved.SaveDc();
+  WriteSeed(pictures, "saved_states", RecordsOf(saved.RestoreDc(-3)));
+
+  // Pictures whose records make earlier work repeat, a few pieces each: the
+  // EMF ones as picture records and whole pages, the EMF+ ones as EMF+
+  // records after the header.
+  const std::filesystem::path plusRecords = corpus / "emfplus_records";
+  for (const zq::host::AmplificationShape& shape : zq::host::AmplificationShapes()) {
+    std::string name = std::string("amplifying_") + shape.name;
+    for (char& c : name)
+      if (c == ' ') c = '_';
+    const uint32_t pieces = shape.kind == zq::host::Amplification::kPictureContent ? 2 : 16;
+    if (shape.emfPlus) WriteSeed(plusRecords, name, zq::host::AmplifyingEmfPlusRecords(shape.kind, pieces));
+    else WriteSeed(pictures, name, RecordsOf(zq::host::AmplifyingDrawing(shape.kind, pieces)));
+    WriteSeed(metafiles, name, PicturePage(zq::host::AmplifyingDrawing(shape.kind, pieces)));
+  }
 
   // The first byte holds the options: 1 PDF/A, 2 a document location.
   const std::filesystem::path attachments = corpus / "attachment_block";

@@ -10,13 +10,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/file_reason.h"
 #include "host/utf16.h"
 
 namespace zq::host {
 
 AttachmentFile::AttachmentFile(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+  if (fd_ < 0) throw std::runtime_error(path + ": " + FileReason(errno));
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd_);

@@ -48,12 +48,18 @@ MetafileScan ScanMetafile(std::span<const uint8_t> bits) {
   scan.frame = ReadRect(bits, 24);
   scan.handles = ReadU16(bits, 56);
   scan.devicePixels = {ReadI32(bits, 72), ReadI32(bits, 76)};
-  scan.deviceMicrometres = {ReadI32(bits, 80) * 1000, ReadI32(bits, 84) * 1000};
+  scan.deviceMicrometres = {int64_t{ReadI32(bits, 80)} * 1000, int64_t{ReadI32(bits, 84)} * 1000};
   if (scan.headerSize >= kHeaderWithMicrometres && ReadI32(bits, 100) > 0 && ReadI32(bits, 104) > 0)
     scan.deviceMicrometres = {ReadI32(bits, 100), ReadI32(bits, 104)};
 
+  // A file cut at a record boundary still frames every record: only the
+  // header's byte count and the missing EMR_EOF tell.
+  const uint64_t declared = ReadU32(bits, 48);
+  if (declared > bits.size())
+    throw std::runtime_error("cut short: " + std::to_string(bits.size()) + " of " + std::to_string(declared) + " bytes");
+
   size_t at = scan.headerSize;
-  scan.recordsEnd = bits.size();
+  scan.recordsEnd = 0;
   while (at < bits.size()) {
     if (bits.size() - at < 8) throw std::runtime_error("the metafile ends inside a record");
     const uint32_t type = ReadU32(bits, at);
@@ -68,6 +74,8 @@ MetafileScan ScanMetafile(std::span<const uint8_t> bits) {
     ++scan.recordCount;
     at += static_cast<size_t>(size);
   }
+  if (scan.recordsEnd == 0)
+    throw std::runtime_error("cut short: " + std::to_string(bits.size()) + " bytes, and no end-of-file record");
   return scan;
 }
 

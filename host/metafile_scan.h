@@ -12,11 +12,17 @@
 
 namespace zq::host {
 
+// A header's size of its device in micrometres, which szlMillimeters × 1000
+// may take beyond 32 bits.
+struct DeviceMicrometres {
+  int64_t cx = 0, cy = 0;
+};
+
 struct MetafileScan {
   RECT bounds{};            // rclBounds, device units
   RECT frame{};             // rclFrame, 0.01 mm
   SIZE devicePixels{};      // szlDevice
-  SIZE deviceMicrometres{}; // szlMicrometers, or szlMillimeters × 1000
+  DeviceMicrometres deviceMicrometres{}; // szlMicrometers, or szlMillimeters × 1000
   uint16_t handles = 0;     // nHandles
   size_t headerSize = 0;    // where the records after the header begin
   size_t recordsEnd = 0;    // where the EMR_EOF record (or the data) ends them
@@ -27,7 +33,8 @@ struct MetafileScan {
 };
 
 // Throws std::runtime_error saying what is wrong when the bytes are not an
-// enhanced metafile whose records all lie inside it.
+// enhanced metafile whose records all lie inside it, or when the file is
+// shorter than its header says or ends before its EMR_EOF record.
 MetafileScan ScanMetafile(std::span<const uint8_t> bits);
 
 }  // namespace zq::host

@@ -28,4 +28,19 @@ void GradientFill(EmfBuilder& emf, uint32_t mode, std::span<const GradientVertex
 // EMR_BITBLT carrying its source bitmap.
 void BitBltBitmap(EmfBuilder& emf, const RECT& destination, uint32_t rasterOp, const Dib& source);
 
+// A part of a bitmap: the source rectangle's corner and extent in pixels
+// (the extent may be negative, for a mirrored copy).
+struct SourceRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t cx = 0;
+  int32_t cy = 0;
+};
+// EMR_STRETCHDIBITS and EMR_STRETCHBLT of that part of `source` over the
+// destination.
+void StretchDiBitsPart(EmfBuilder& emf, const RECT& destination, const SourceRect& part, uint32_t rasterOp,
+                       const Dib& source);
+void StretchBltPart(EmfBuilder& emf, const RECT& destination, const SourceRect& part, uint32_t rasterOp,
+                    const Dib& source);
+
 }  // namespace zq::host

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/cli/output_target.h"
 #include "host/cli/page_inputs.h"
 #include "host/cli/status_text.h"
+#include "host/cli/timestamp_text.h"
 #include "host/cli/usage.h"
 #include "host/global_memory.h"
 #include "host/metafile_handle.h"
@@ -59,6 +61,7 @@ void RefuseOutputAmongInputs(const Options& o, const std::vector<std::string>& m
 
 struct Attempt {
   uint16_t status = 0;
+  uint32_t lastError = 0;  // says why a time stamp was not obtained (zq_pdf.h)
   uint32_t byteCount = 0;
   zq::host::Bytes pdf;  // of a memory export, kept until the output is committed
 };
@@ -69,7 +72,9 @@ Attempt ExportOnce(const Options& o, ExportSettings& settings, HENHMETAFILE sing
   if (!single) inputs.Rewind();
   if (o.memory || out.needsMemory()) {
     void* block = nullptr;
+    SetLastError(0);
     result.status = ZQ_Export(single, ZQ_OUTPUT_TO_MEMORY, &block, settings.data(), &result.byteCount);
+    result.lastError = GetLastError();
     const auto pdf = zq::host::GlobalMemory::Adopt(block);
     if (result.status == ZQ_OK) {
       if (!pdf) throw CliError("the filter handed over no memory block", kExitFailed);
@@ -78,7 +83,9 @@ Attempt ExportOnce(const Options& o, ExportSettings& settings, HENHMETAFILE sing
     }
   } else {
     void* handle = reinterpret_cast<void*>(static_cast<intptr_t>(out.fd()));
+    SetLastError(0);
     result.status = ZQ_Export(single, handle, nullptr, settings.data(), &result.byteCount);
+    result.lastError = GetLastError();
   }
   return result;
 }
@@ -115,29 +122,35 @@ int Run(int argc, char** argv) {
   }
 
   std::optional<OutputTarget> out(std::in_place, o.output);
-  Attempt result = ExportOnce(o, settings, single.get(), inputs, *out);
-  bool anyTsa = !o.tsa.empty();
-  for (const SignatureFieldOption& field : o.signFields) anyTsa = anyTsa || !field.tsa.empty();
-  if (result.status == ZQ_ERR_TIMESTAMP && anyTsa && !o.tsaRequired && inputs.error().empty()) {
-    Note(o, "no time stamp was obtained from a server; exporting again, keeping the time stamps "
-            "that were given (--tsa-required makes this an error)");
-    settings.AllowMissingTimestamps();
-    out.reset();  // the first attempt's temporary file goes
-    out.emplace(o.output);
-    result = ExportOnce(o, settings, single.get(), inputs, *out);
-  }
+  const Attempt result = ExportOnce(o, settings, single.get(), inputs, *out);
+  const std::optional<std::string> timestampCause =
+      TimestampServers(o).empty() ? std::nullopt : TimestampCause(result.lastError);
   if (inputs.delivered() > 0 && !o.quiet && isatty(STDERR_FILENO) == 1 && !single) std::fputc('\n', stderr);
   // A failed input would leave the document without its pages.
   if (!inputs.error().empty()) throw CliError(inputs.error(), kExitFailed);
-  if (result.status != ZQ_OK) throw CliError(StatusMessage(result.status, inputs.pictures()), kExitFailed);
+  if (result.status == ZQ_ERR_TIMESTAMP && timestampCause) {
+    throw CliError("export failed with status 15: no time stamp from " + TimestampServers(o) + ": " +
+                       *timestampCause + "; leave out --tsa-required to sign without one",
+                   kExitFailed);
+  }
+  if (result.status != ZQ_OK)
+    throw CliError(StatusMessage(result.status, inputs.Playing(single && !o.inputs.empty()), inputs.pictures()),
+                   kExitFailed);
   for (const SignatureFieldOption& field : o.signFields) {
     if (!inputs.signatureFields().count(*zq::host::Utf8ToUtf16(field.name)))
       throw CliError("--sign-field " + field.name + ": the document announces no signature field of that name",
                      kExitFailed);
   }
   out->Commit();
+  for (const std::string& note : inputs.notes()) Note(o, note);
+  if (timestampCause) {
+    Note(o, "signed without a time stamp: none from " + TimestampServers(o) + ": " + *timestampCause +
+                "; --tsa-required makes this an error");
+  }
+  // On standard error, so that it never joins a PDF written to standard
+  // output under another name (-o /dev/stdout).
   if (!o.quiet) {
-    std::fprintf(o.toStdout() ? stderr : stdout, "%s: %u bytes\n", o.toStdout() ? "standard output" : o.output.c_str(),
+    std::fprintf(stderr, "%s: %u bytes\n", o.toStdout() ? "standard output" : o.output.c_str(),
                  static_cast<unsigned>(result.byteCount));
   }
   return 0;
@@ -151,6 +164,9 @@ int main(int argc, char** argv) {
   } catch (const CliError& e) {
     std::fprintf(stderr, "zq-export: %s\n", e.what());
     return e.exitCode;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zq-export: %s\n", OutOfMemoryText().c_str());
+    return kExitFailed;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zq-export: %s\n", e.what());
     return kExitFailed;

@@ -1,12 +1,9 @@
 #include "host/cli/export_settings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "host/attachment_block.h"
+#include "host/cli/input_file.h"
 #include "host/sample_document.h"
 #include "host/utf16.h"
 #include "zq_pdf.h"
@@ -21,12 +18,11 @@ std::u16string Wide(const std::string& text, const std::string& what) {
 }
 
 std::u16string ReadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CliError("--javascript " + path + ": " + std::strerror(errno), kExitFailed);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CliError("--javascript " + path + ": read error", kExitFailed);
-  if (text.empty()) throw CliError("--javascript " + path + ": the script is empty", kExitFailed);
-  return Wide(text, "--javascript " + path);
+  const std::string named = "--javascript " + path;
+  const InputFile file(path, named);
+  const auto bytes = file.bytes();
+  if (bytes.empty()) throw CliError(named + ": the script is empty", kExitFailed);
+  return Wide(std::string(bytes.begin(), bytes.end()), named);
 }
 
 }  // namespace
@@ -80,8 +76,9 @@ ExportSettings::ExportSettings(const Options& o, bool sample) {
         {fieldSigners_[i].get(), Wide(field.name, "--sign-field"), Wide(field.tsa, "--sign-field-tsa")});
   }
   settings_.SetSignatureEntries(signatures);
+  // Without --tsa-required a signature whose server gives no time stamp
+  // goes without one; the command then says why.
+  if (!o.tsaRequired) settings_.AddFlags(ZQ_FLAG_TIMESTAMP_OPTIONAL);
 }
-
-void ExportSettings::AllowMissingTimestamps() { settings_.AddFlags(ZQ_FLAG_TIMESTAMP_OPTIONAL); }
 
 }  // namespace zq::cli

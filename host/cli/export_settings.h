@@ -18,10 +18,6 @@ class ExportSettings {
   // `sample`: the built-in sample is exported (it brings its background).
   ExportSettings(const Options& options, bool sample);
 
-  // Lets a signature whose server gives no time stamp go without one (the
-  // export is then made again rather than failing).
-  void AllowMissingTimestamps();
-
   zq::host::SettingsBuilder& builder() { return settings_; }
   const uint8_t* data() const { return settings_.data(); }
 

@@ -1,5 +1,6 @@
 #include "host/cli/options.h"
 
+#include <cctype>
 #include <set>
 #include <string_view>
 
@@ -19,6 +20,23 @@ std::u16string Wide(std::string_view option, std::string_view text) {
   auto wide = zq::host::Utf8ToUtf16(text);
   if (!wide) throw Usage(option, "the text is not valid UTF-8");
   return *wide;
+}
+
+// A time-stamp server is spoken to over http or https only, and the URL
+// must name it: anything else would leave the signature without its stamp.
+std::string ParseTimestampUrl(std::string_view option, std::string_view text) {
+  const auto scheme = [&](std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+  };
+  const size_t host = scheme("http://") ? 7 : scheme("https://") ? 8 : 0;
+  if (host == 0) throw Usage(option, "'" + std::string(text) + "' is not an http:// or https:// URL");
+  if (host == text.size() || text[host] == '/' || text[host] == ':' || text[host] == '?' || text[host] == '#')
+    throw Usage(option, "'" + std::string(text) + "' names no server");
+  Wide(option, text);
+  return std::string(text);
 }
 
 std::optional<uint64_t> Number(std::string_view text, uint64_t limit) {
@@ -241,8 +259,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.signKey = value();
     } else if (arg == "--tsa") {
       once();
-      o.tsa = value();
-      if (o.tsa.empty()) throw Usage(arg, "the server is empty");
+      o.tsa = ParseTimestampUrl(arg, value());
     } else if (arg == "--tsa-required") {
       flag(o.tsaRequired);
     } else if (arg == "--sign-field") {
@@ -258,6 +275,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       fieldValue(&SignatureFieldOption::key);
     } else if (arg == "--sign-field-tsa") {
       fieldValue(&SignatureFieldOption::tsa);
+      ParseTimestampUrl(arg, lastField().tsa);
     } else {
       throw Usage(arg, "unknown option (see --help)");
     }

@@ -4,16 +4,19 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "host/byte_writer.h"
+#include "host/cli/input_file.h"
 #include "host/cli/options.h"
+#include "host/file_reason.h"
 #include "host/metafile_scan.h"
 #include "host/picture_page.h"
+#include "host/record_limits.h"
+#include "platform/kernel.h"
 #include "platform/metafile.h"
 
 namespace zq::cli {
@@ -33,19 +36,29 @@ std::vector<std::string> DirectoryMetafiles(const std::string& directory) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".emf" && entry.is_regular_file(error)) paths.push_back(entry.path().string());
   }
-  if (error) throw Failure(directory, error.message());
+  if (error) throw Failure(directory, zq::host::FileReason(error.value()));
   if (paths.empty()) throw Failure(directory, "no .emf files in this directory");
   std::sort(paths.begin(), paths.end());
   return paths;
 }
 
-zq::host::Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(path, std::strerror(errno));
-  zq::host::Bytes bits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure(path, "read error");
-  if (bits.size() > UINT32_MAX) throw Failure(path, "too large for a metafile (4 GiB at most)");
-  return bits;
+// One line for the records that a limit of the filter leaves out.
+std::string LimitNote(const std::string& path, const std::vector<zq::host::RecordOverLimit>& over, bool pixels) {
+  size_t count = 0;
+  const zq::host::RecordOverLimit* first = nullptr;
+  for (const auto& record : over) {
+    if (record.pixels != pixels) continue;
+    if (count++ == 0) first = &record;
+  }
+  if (first == nullptr) return {};
+  const std::string amount = std::to_string(first->amount);
+  std::string text = path + ": ";
+  text += count == 1 ? "a record is" : std::to_string(count) + " records are";
+  text += pixels ? " left out: a bitmap may have at most " + std::to_string(zq::host::kMaxBitmapPixels) + " pixels"
+                 : " left out: a shape in a picture may have at most " + std::to_string(zq::host::kMaxPicturePoints) +
+                       " points";
+  return text + ", and " + zq::host::RecordTypeName(first->type) + " at byte " + std::to_string(first->offset) +
+         " has " + amount;
 }
 
 }  // namespace
@@ -54,7 +67,7 @@ PageInputs::PageInputs(const std::vector<std::string>& arguments) {
   for (const std::string& input : arguments) {
     std::error_code error;
     const fs::file_status status = fs::status(input, error);
-    if (!fs::exists(status)) throw Failure(input, "no such file or directory");
+    if (!fs::exists(status)) throw Failure(input, zq::host::FileReason(error ? error.value() : ENOENT));
     if (fs::is_directory(status)) {
       const std::vector<std::string> found = DirectoryMetafiles(input);
       paths_.insert(paths_.end(), found.begin(), found.end());
@@ -67,13 +80,21 @@ PageInputs::PageInputs(const std::vector<std::string>& arguments) {
 
 zq::host::MetafileHandle PageInputs::Load(size_t index) {
   const std::string& path = paths_.at(index);
-  zq::host::Bytes bits = ReadFile(path);
+  // Mapped, not copied: the handle made below holds the one copy.
+  std::optional<InputFile> file(std::in_place, path);
+  std::span<const uint8_t> bits = file->bytes();
   zq::host::MetafileScan scan;
+  zq::host::Bytes wrapped;
   try {
     scan = zq::host::ScanMetafile(bits);
+    const std::vector<zq::host::RecordOverLimit> over = zq::host::FindRecordsOverLimits(bits, scan);
+    for (bool pixels : {false, true})
+      if (std::string note = LimitNote(path, over, pixels); !note.empty()) notes_.push_back(std::move(note));
     if (!scan.hostComments) {
-      bits = zq::host::WrapAsPicturePage(bits, scan);
+      wrapped = zq::host::WrapAsPicturePage(bits, scan);
       pictures_.push_back(path);
+      file.reset();
+      bits = wrapped;
     }
   } catch (const std::runtime_error& e) {
     throw Failure(path, e.what());
@@ -81,14 +102,28 @@ zq::host::MetafileHandle PageInputs::Load(size_t index) {
   if (scan.hostComments && scan.pageStarts == 0)
     throw Failure(path, "its host comments mark no page start, so it would give no page");
   for (const std::u16string& name : scan.signatureFields) signatureFields_.insert(name);
+  if (bits.size() > UINT32_MAX) throw Failure(path, "too large for a metafile (4 GiB at most)");
   zq::host::MetafileHandle handle(SetEnhMetaFileBits(static_cast<UINT>(bits.size()), bits.data()));
-  if (!handle) throw Failure(path, "not an enhanced metafile");
+  if (!handle)
+    throw Failure(path, GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? OutOfMemoryText() : "not an enhanced metafile");
   return handle;
+}
+
+FailedInput PageInputs::Playing(bool single) const {
+  if (paths_.empty()) return {};
+  const size_t index = single ? 0 : next_ - 1;
+  if (!single && (next_ == 0 || ended_)) return {};
+  const std::string& path = paths_[index];
+  return {path, std::find(pictures_.begin(), pictures_.end(), path) != pictures_.end()};
 }
 
 void* PageInputs::Next(uint32_t nextPage, void* self) {
   auto* inputs = static_cast<PageInputs*>(self);
-  if (inputs->next_ >= inputs->paths_.size() || !inputs->error_.empty()) return nullptr;
+  if (!inputs->error_.empty()) return nullptr;
+  if (inputs->next_ >= inputs->paths_.size()) {
+    inputs->ended_ = true;
+    return nullptr;
+  }
   if (inputs->progress_) {
     std::fprintf(stderr, "\rzq-export: page %u, metafile %zu of %zu", static_cast<unsigned>(nextPage),
                  inputs->next_ + 1, inputs->paths_.size());
@@ -96,15 +131,19 @@ void* PageInputs::Next(uint32_t nextPage, void* self) {
   }
   try {
     return inputs->Load(inputs->next_++).release();
+  } catch (const std::bad_alloc&) {
+    inputs->error_ = inputs->paths_[inputs->next_ - 1] + ": " + OutOfMemoryText();
   } catch (const std::exception& e) {
     inputs->error_ = e.what();
-    return nullptr;
   }
+  return nullptr;
 }
 
 void PageInputs::Rewind() {
   next_ = 0;
+  ended_ = false;
   error_.clear();
+  notes_.clear();
   pictures_.clear();
   signatureFields_.clear();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/status_text.h"
 #include "host/metafile_handle.h"
 
 namespace zq::cli {
@@ -40,11 +41,19 @@ class PageInputs {
   const std::vector<std::string>& pictures() const { return pictures_; }
   const std::set<std::u16string>& signatureFields() const { return signatureFields_; }
 
+  // The input the filter was playing: the one metafile, or the one the
+  // callback gave last while the filter had not asked past the end.
+  FailedInput Playing(bool single) const;
+  // What the inputs lose to the filter's limits, one line each.
+  const std::vector<std::string>& notes() const { return notes_; }
+
  private:
   std::vector<std::string> paths_;
   bool fromDirectory_ = false;
   size_t next_ = 0;
+  bool ended_ = false;  // the callback was asked past the last input
   std::string error_;
+  std::vector<std::string> notes_;
   bool progress_ = false;
   std::vector<std::string> pictures_;
   std::set<std::u16string> signatureFields_;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "host/cli/options.h"
+#include "host/file_reason.h"
 #include "platform/crypto.h"
 #include "platform/kernel.h"
 
@@ -17,7 +17,7 @@ namespace {
 // is asked to read it.
 void ExpectReadable(const std::string& path, const std::string& option) {
   const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw CliError(option + " " + path + ": " + std::strerror(errno), kExitFailed);
+  if (fd < 0) throw CliError(option + " " + path + ": " + zq::host::FileReason(errno), kExitFailed);
   ::close(fd);
 }
 

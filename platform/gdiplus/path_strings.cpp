@@ -71,22 +71,32 @@ class Layout {
     // either side.
     padding_ = format.typographic ? 0 : emSize / 6;
     vertical_ = (format.flags & StringFormatFlagsDirectionVertical) != 0;
+    double stop = format.firstTabOffset;
+    for (REAL step : format.tabStops) {
+      stop += step;
+      stops_.push_back(stop);
+      reach_.push_back(reach_.empty() ? stop : std::max(reach_.back(), stop));
+    }
   }
 
+  // Each line's width is kept as it grows, so a tab costs no more than
+  // any other character.
   std::vector<Line> Break(const std::vector<uint32_t>& codes) const {
     std::vector<Line> lines(1);
+    double width = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
       const uint32_t code = codes[i];
       if (code == '\r' || code == '\n') {
         if (code == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;
         lines.emplace_back();
+        width = 0;
         continue;
       }
-      Line& line = lines.back();
       const uint32_t glyph = face_->GlyphFor(code == '\t' ? ' ' : code);
       double advance = face_->AdvanceOf(glyph) * scale_;
-      if (code == '\t') advance = TabAdvance(Width(line, 0, line.size()), advance);
-      line.push_back({code, glyph, advance});
+      if (code == '\t') advance = TabAdvance(width, advance);
+      lines.back().push_back({code, glyph, advance});
+      width += advance;
     }
     return Wrap(std::move(lines));
   }
@@ -109,22 +119,23 @@ class Layout {
   double Available() const { return (vertical_ ? rect_.Height : rect_.Width) - 2 * padding_; }
 
   double TabAdvance(double x, double space) const {
-    double stop = format_.firstTabOffset;
-    for (REAL step : format_.tabStops) {
-      stop += step;
-      if (stop > x) return stop - x;
-    }
+    // The first stop past x: stops_[i] is the i-th stop, reach_[i] the
+    // furthest of the first i + 1, so the first reach past x is that stop.
+    const auto past = std::upper_bound(reach_.begin(), reach_.end(), x);
+    if (past != reach_.end()) return stops_[static_cast<size_t>(past - reach_.begin())] - x;
     // Past the last stop (or with none) a tab is as wide as a space.
     return space;
   }
 
+  // Every piece is measured once from its start: advances are never
+  // negative, so the rest fits exactly when the measure reaches the end.
   std::vector<Line> Wrap(std::vector<Line> lines) const {
     const double available = Available();
     if ((format_.flags & StringFormatFlagsNoWrap) != 0 || (vertical_ ? rect_.Height : rect_.Width) <= 0) return lines;
     std::vector<Line> wrapped;
     for (Line& line : lines) {
       size_t begin = 0;
-      while (line.size() - begin > 0 && Width(line, begin, line.size()) > available) {
+      while (begin < line.size()) {
         // Break after the last space that leaves the rest fitting; a word
         // wider than the line breaks where it overflows.
         double width = 0;
@@ -134,12 +145,13 @@ class Layout {
           if (line[fit].code == ' ') lastSpace = fit + 1;
           ++fit;
         }
+        if (fit == line.size()) break;
         size_t end = lastSpace > begin ? lastSpace : std::max(fit, begin + 1);
         wrapped.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(begin), line.begin() + static_cast<std::ptrdiff_t>(end));
         while (end < line.size() && line[end].code == ' ') ++end;
         begin = end;
       }
-      wrapped.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(begin), line.end());
+      wrapped.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(std::min(begin, line.size())), line.end());
     }
     return wrapped;
   }
@@ -256,6 +268,7 @@ class Layout {
   double scale_;
   double ascent_ = 0, descent_ = 0, lineHeight_ = 0, padding_ = 0;
   bool vertical_ = false;
+  std::vector<double> stops_, reach_;
 };
 
 bool UsableRect(const GpRectF& r) {

@@ -107,13 +107,6 @@ ZQ_SIZE_T GlobalSize(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalSize);
 /* Null on success; the handle itself when it was not a live block. */
 ZQ_HGLOBAL GlobalFree(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalFree);
 
-/* ---- Errors -------------------------------------------------------------------
- * The calling thread's last error: why a call of the layer failed, and after
- * ZQ_Export why a time stamp was not obtained (zq_pdf.h, ZQ_TSA_*). A host
- * clears it (SetLastError(0)) before the call it asks about. */
-ZQ_UINT GetLastError(void) ZQ_PLATFORM_SYMBOL(GetLastError);
-void SetLastError(ZQ_UINT code) ZQ_PLATFORM_SYMBOL(SetLastError);
-
 /* ---- Signing certificates -----------------------------------------------------
  * A certificate context: a certificate with its private key (and the issuers
  * a PEM file carries after it), handed out as an opaque pointer. Store it in
@@ -134,6 +127,13 @@ ZQ_PCCERT_CONTEXT ZqCreateCertificateContext(const char* certificatePath, const 
 /* Frees a context from ZqCreateCertificateContext; ZQ_FALSE for a value that
  * is not a live context. */
 ZQ_BOOL CertFreeCertificateContext(ZQ_PCCERT_CONTEXT context) ZQ_PLATFORM_SYMBOL(CertFreeCertificateContext);
+
+/* ---- The calling thread's last error ---------------------------------------
+ * What the last failing call left; a host clears it before a call whose
+ * outcome it reads there (after ZQ_Export: why a time stamp was not
+ * obtained, the ZQ_TSA_* values of zq_pdf.h). */
+uint32_t GetLastError(void) ZQ_PLATFORM_SYMBOL(GetLastError);
+void SetLastError(uint32_t code) ZQ_PLATFORM_SYMBOL(SetLastError);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/pdf_exporter.h"
+#include "platform/kernel.h"
 #include "support/error.h"
 #include "zq_pdf.h"
 
@@ -11,12 +12,14 @@
 ZQ_EXPORTED uint16_t ZQ_Export(void* metafile, void* output, void** memoryBlock, const void* settings,
                                uint32_t* byteCount) {
   uint16_t status = ZQ_OK;
+  // Held outside the handlers, so that what the host learns about a missed
+  // time stamp can be read after a failure too; destroyed on every way out.
+  std::unique_ptr<PdfExporter> exporter;
   // There is no structured-exception translator on this system: the
   // filter's own checks of every outside size and pointer take its place.
   try {
-    std::unique_ptr<PdfExporter> exporter =
-        PdfExporter::Create(static_cast<HENHMETAFILE>(metafile), output, reinterpret_cast<HGLOBAL*>(memoryBlock),
-                            settings, byteCount);
+    exporter = PdfExporter::Create(static_cast<HENHMETAFILE>(metafile), output,
+                                   reinterpret_cast<HGLOBAL*>(memoryBlock), settings, byteCount);
     exporter->Run();
   } catch (const vk::exception& failure) {
     status = static_cast<uint16_t>(failure.code() == kErrorSystemException ? kErrorInternal : failure.code());
@@ -25,6 +28,11 @@ ZQ_EXPORTED uint16_t ZQ_Export(void* metafile, void* output, void** memoryBlock,
   } catch (...) {
     status = ZQ_ERR_INTERNAL;
   }
+  // Why a time stamp was not obtained goes to the thread's last error once
+  // the exporter is gone (its release calls may set the last error too).
+  const uint32_t timestampCause = exporter ? exporter->timestamp_state().missed : 0;
+  exporter.reset();
+  if (timestampCause != 0) SetLastError(timestampCause);
   return status;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/usable_cores.h"
+
 uint64_t DeflateRoom(size_t n) { return std::max<uint64_t>(uint64_t{n} + 1000, (uint64_t{n} * 105 + 50) / 100); }
 
 bool DeflateInto(const uint8_t* bytes, size_t n, std::vector<uint8_t>& out) {
@@ -23,7 +25,7 @@ unsigned CompressionThreadsFromEnvironment() {
   char* end = nullptr;
   const unsigned long count = std::strtoul(text, &end, 10);
   if (*end != '\0' || text[0] == '-') return 0;
-  if (count == 0) return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCompressionThreads);
+  if (count == 0) return std::clamp(UsableCores(), 1u, kMaxCompressionThreads);
   return static_cast<unsigned>(std::min<unsigned long>(count, kMaxCompressionThreads));
 }
 

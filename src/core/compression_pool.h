@@ -45,7 +45,8 @@ class CompressionPool {
 };
 
 // The worker count the host asks for through ZQ_PDF_THREADS: unset, empty
-// or not a number means none; 0 one per core; never more than kMaxThreads.
+// or not a number means none; 0 one per core the process may use (its
+// affinity mask and cgroup CPU quota); never more than kMaxThreads.
 unsigned CompressionThreadsFromEnvironment();
 constexpr unsigned kMaxCompressionThreads = 8;
 

@@ -58,9 +58,6 @@ void PdfExporter::Run() {
   FreeStreamBuffers();
   EndDocument();
   HandOver();
-  // The host learns from the last error why a signature has no time stamp;
-  // later calls of the export may have set it to something else since.
-  if (timestamp_.missed != 0) SetLastError(timestamp_.missed);
 }
 
 void PdfExporter::HandOver() {

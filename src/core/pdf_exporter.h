@@ -641,9 +641,9 @@ class PdfExporter {
   void WriteSignatureForm(uint32_t object, int32_t width, const char* xobjects, const char* content);
   bool PostTimeStampRequest(void* session, const std::u16string& host, uint16_t port, const std::u16string& path,
                             uint32_t flags);
-  // A time stamp that cannot be had (`cause`, a ZQ_TSA_* value, goes to
-  // the thread's last error for the host): error 15 when it is required,
-  // else the signature goes without one.
+  // A time stamp that cannot be had (`cause`, a ZQ_TSA_* value, is kept
+  // for the host's last error): error 15 when it is required, else the
+  // signature goes without one.
   void MissTimestamp(uint32_t cause);
   bool SplitDerSequence(const uint8_t* bytes, uint32_t length, uint32_t least, std::vector<DerSpan>& elements);
 

@@ -2,8 +2,6 @@
 // and fonts, by handle index, and their selection into the drawing state.
 // Stock objects are built-in records laid out like the ones they imitate.
 #include <array>
-#include <cstring>
-#include <memory>
 
 #include "core/pdf_exporter.h"
 
@@ -90,11 +88,10 @@ uint8_t* PdfExporter::StoreObjectRecord(const EmfRecord& record) {
     engine_.highestObject = index;
   }
   // The metafile is played one page at a time, and objects live on.
-  auto copy = std::make_unique_for_overwrite<uint8_t[]>(record.size());
-  std::memcpy(copy.get(), record.bytes(), record.size());
-  objects[index] = copy.get();
-  engine_.objectCopies.push_back(std::move(copy));
-  return engine_.objectCopies.back().get();
+  uint8_t* copy = engine_.objectCopies.Store(index, record.bytes(), record.size());
+  objects[index] = copy;
+  engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
+  return copy;
 }
 
 void PdfExporter::DeleteObjectRecord(const EmfRecord& record) {
@@ -105,6 +102,9 @@ void PdfExporter::DeleteObjectRecord(const EmfRecord& record) {
   if (deleted == nullptr) return;
   const uint8_t** slot = SlotFor(engine_.state, EmfRecord(deleted).type());
   if (slot != nullptr && *slot == deleted) *slot = nullptr;
+  // No later record can select it; a saved state may still restore it.
+  engine_.objectCopies.Retire(index);
+  engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
 }
 
 void PdfExporter::SelectObjectRecord(const EmfRecord& record) {

@@ -9,6 +9,7 @@
 
 #include "page/graphics_state.h"
 #include "page/metafile_windows.h"
+#include "page/object_copies.h"
 #include "support/byte_buffer.h"
 
 // The buffer the content writers append to: the page's, or while a form
@@ -34,7 +35,7 @@ struct PageEngine {
   std::vector<const uint8_t*> objects;  // by handle index; entry 0 stays null
   // Copies of the object records: an object outlives the page window that
   // created it, and the font handler rewrites its record.
-  std::vector<std::unique_ptr<uint8_t[]>> objectCopies;
+  ObjectCopies objectCopies;
   uint32_t highestObject = 0;
   GraphicsState state;
   std::vector<GraphicsState> stack;

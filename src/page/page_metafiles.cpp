@@ -30,7 +30,7 @@ void PdfExporter::LoadPageMetafile() {
   engine_.objects.clear();
   engine_.objects.reserve(kObjectTableReserve);
   engine_.objects.push_back(nullptr);
-  engine_.objectCopies.clear();
+  engine_.objectCopies.Clear();
   engine_.highestObject = 0;
   engine_.state.Init();
 }
@@ -38,7 +38,7 @@ void PdfExporter::LoadPageMetafile() {
 void PdfExporter::ReleasePageMetafile() {
   engine_.windows.Close();
   engine_.objects.clear();
-  engine_.objectCopies.clear();
+  engine_.objectCopies.Clear();
   engine_.highestObject = 0;
   engine_.stack.clear();
   engine_.topExclusion = 0;

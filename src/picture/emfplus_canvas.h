@@ -59,6 +59,10 @@ class Canvas {
   // the export's allowance; false when it is spent, and the caller draws
   // less.
   virtual bool Spend(uint64_t bytes) = 0;
+  // The same for a clip with a path object, which has a reserve of its own
+  // past the allowance; false when both are spent, and the caller clips
+  // everything away rather than nothing.
+  virtual bool SpendOnClip(uint64_t bytes) = 0;
   // EMF+ header seen: the EMF records pause; GetDC and EndOfFile resume them.
   virtual void SetEmfRecordsResumed(bool resumed) = 0;
 };

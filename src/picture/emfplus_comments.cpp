@@ -25,6 +25,9 @@ class ConverterCanvas : public emfplus::Canvas {
   uint32_t ReserveObject() override { return picture_.ReserveObject(); }
   void SelectAlphaState(uint32_t alpha) override { ::SelectAlphaState(picture_, alpha); }
   bool WriteGdiplusPath(GpPath* path, std::string& out) override {
+    // One EMF+ comment may hold many drawings: each path is a point where
+    // the picture's content may go to its compressor.
+    picture_.DrainContent();
     return PictureConverter::WriteGdiplusPathTo(out, path);
   }
   int32_t EmfPolyFillMode() const override { return picture_.state().polyFillMode; }
@@ -55,6 +58,7 @@ class ConverterCanvas : public emfplus::Canvas {
     picture_.resources().forms.push_back(std::move(entry));
   }
   bool Spend(uint64_t bytes) override { return picture_.budget().Spend(bytes); }
+  bool SpendOnClip(uint64_t bytes) override { return picture_.budget().SpendOnClip(bytes); }
   void SetEmfRecordsResumed(bool resumed) override { picture_.emf_plus().resumed = resumed; }
 
  private:

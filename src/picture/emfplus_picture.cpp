@@ -196,9 +196,12 @@ void EmfPlusPicture::ClipPath(const EmfPlusRecord& record) {
   const emfplus::Object* object = objects_.Find(record.flags & 0xFF, emfplus::kObjectPath);
   if (object == nullptr) return;
   // Charged as a path drawn again, yet applied even once the allowance is
-  // spent: what follows must never paint outside it.
-  static_cast<void>(canvas_.Spend(uint64_t{object->data.size()} * 2));
+  // spent: what follows must never paint outside it. Past the clips' own
+  // reserve too, it clips everything away.
   emfplus::PathHolder path(state_.fillMode);
-  BuildPath(*object, path);
+  if (canvas_.SpendOnClip(uint64_t{object->data.size()} * 2))
+    BuildPath(*object, path);
+  else
+    path.Record(GdipAddPathRectangle(path.get(), 0, 0, 0, 0));
   WriteClip(path);
 }

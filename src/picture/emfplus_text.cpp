@@ -1,5 +1,7 @@
 // EMF+ strings and driver strings as filled glyph outlines, laid out by the
-// GDI+ layer with the record's font and string format.
+// GDI+ layer with the record's font and string format. A glyph of two
+// bytes of record becomes hundreds of bytes of outline, so the outlines
+// are charged to the export's allowance; text past it is not drawn.
 #include <string>
 #include <vector>
 
@@ -9,6 +11,17 @@ using emfplus::AppendOp;
 using emfplus::PathHolder;
 
 namespace {
+
+// What one point of an outline takes in the content (two coordinates and
+// its share of the operator).
+constexpr uint64_t kBytesPerOutlinePoint = 22;
+
+// Charges the outlines of the path; false when the allowance cannot pay.
+bool ChargeOutlines(emfplus::Canvas& canvas, const PathHolder& path) {
+  INT points = 0;
+  if (GdipGetPointCount(path.get(), &points) != Ok || points <= 0) return true;
+  return canvas.Spend(static_cast<uint64_t>(points) * kBytesPerOutlinePoint);
+}
 
 struct Font {
   float emSize = 0;
@@ -86,15 +99,15 @@ bool ApplyFormat(const emfplus::Object& object, GpStringFormat* format) {
         data.Read(leading) && data.Read(trailing) && data.Read(tracking) && data.Read(trimming) &&
         data.Read(tabCount) && data.Read(rangeCount)))
     return false;
-  // Out-of-range values reach the setters as integers of the enumerations'
-  // width, which refuse them.
-  GdipSetStringFormatLineAlign(format, static_cast<StringAlignment>(lineAlign & 3));
+  // Values as the record holds them: the setters refuse those outside their
+  // enumerations, and the format keeps its defaults.
+  GdipSetStringFormatLineAlign(format, static_cast<StringAlignment>(lineAlign));
   GdipSetStringFormatDigitSubstitution(format, static_cast<LANGID>(digitLanguage & 0xFFFF),
-                                       static_cast<StringDigitSubstitute>(digitSubstitution & 3));
+                                       static_cast<StringDigitSubstitute>(digitSubstitution));
   GdipSetStringFormatFlags(format, static_cast<INT>(flags));
   GdipSetStringFormatHotkeyPrefix(format, hotkey);
-  GdipSetStringFormatAlign(format, static_cast<StringAlignment>(align & 3));
-  GdipSetStringFormatTrimming(format, static_cast<StringTrimming>(trimming & 7));
+  GdipSetStringFormatAlign(format, static_cast<StringAlignment>(align));
+  GdipSetStringFormatTrimming(format, static_cast<StringTrimming>(trimming));
   if (tabCount > 0 && data.Holds(static_cast<uint32_t>(tabCount), 4)) {
     std::vector<REAL> stops(static_cast<size_t>(tabCount));
     for (REAL& stop : stops) data.Read(stop);
@@ -137,7 +150,7 @@ void EmfPlusPicture::DrawString(const EmfPlusRecord& record) {
   path.Record(GdipAddPathString(path.get(), text.data(), static_cast<INT>(length),
                                 named.get() != nullptr ? named.get() : fallback.get(), font.style, font.EmSize(),
                                 &rect, format.get()));
-  Fill(record.flags, brush, path);
+  if (ChargeOutlines(canvas_, path)) Fill(record.flags, brush, path);
   AppendOp(out, "Q");
 }
 
@@ -187,7 +200,9 @@ void EmfPlusPicture::DrawDriverString(const EmfPlusRecord& record) {
     if (family.get() != nullptr)
       path.Record(GdipAddPathString(path.get(), &character, 1, family.get(), font.style, em, &layout, format.get()));
     if (hasMatrix) AppendTransform(out, matrix);
-    Fill(record.flags, brush, path);
+    const bool charged = ChargeOutlines(canvas_, path);
+    if (charged) Fill(record.flags, brush, path);
     AppendOp(out, "Q");
+    if (!charged) return;  // the allowance is spent: the rest is not laid out
   }
 }

@@ -2,7 +2,10 @@
 // between its two corners' colours, each triangle a free-form mesh of one
 // triangle (in twips, so its "sh" is drawn under a scale to points). A
 // record is read only once its mode, its lists and the element's vertex
-// indexes were found sound, before any object number is reserved.
+// indexes were found sound, before any object number is reserved. An
+// element of 8 or 12 bytes becomes an object of a few hundred, so each one
+// is charged to the export's allowance; past it, the record's remaining
+// elements are not drawn.
 #include "picture/gradient_fill.h"
 
 #include <cstdio>
@@ -20,12 +23,17 @@ namespace {
 // coordinate text covers, colour bytes over 0..1.
 constexpr const char* kMeshDecode = "[-1073741823 1073741823 -1073741823 1073741823 0 1 0 1 0 1]\n";
 
+// What one element adds to the file: its shading object, its cross-reference
+// entry, its line of the resource dictionary and its drawing.
+constexpr uint64_t kElementBytes = 420;
+
 float Points(int32_t twips) { return static_cast<float>(twips) / 20.0f; }
 float Middle(int32_t a, int32_t b) {
   const auto fa = static_cast<float>(a);
   return ((static_cast<float>(b) - fa) * 0.5f + fa) / 20.0f;
 }
-float Share(uint16_t channel) { return static_cast<float>(channel) / 65535.0f; }
+// The channel's share of full intensity, from the byte the context uses.
+float Share(uint16_t channel) { return static_cast<float>(MeshChannelByte(channel)) / 255.0f; }
 
 std::string NumberArray(std::initializer_list<float> values, bool blankBeforeClose) {
   std::string text = "[";
@@ -85,6 +93,7 @@ void DrawGradientFill(PictureConverter& picture, const EmfRecord& record) {
   const bool triangles = fill->mode() == gradient::kTriangle;
   for (uint32_t i = 0; i < fill->elementCount(); ++i) {
     if (!fill->Element(i)) continue;  // a corner past the vertex list
+    if (!picture.budget().Spend(kElementBytes)) break;
     AppendOperator(content, "q");
     SelectOpaqueState(picture);
     GradientFillRef ref;

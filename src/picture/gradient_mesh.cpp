@@ -65,8 +65,8 @@ std::string FormatHexByte(uint32_t value) {
 }
 
 uint8_t MeshChannelByte(uint16_t channel) {
-  const float share = static_cast<float>(channel) / 65535.0f;
-  return static_cast<uint8_t>(share * 255.0f);
+  // The colour is the channel's high byte: 0xFF00 is full intensity.
+  return static_cast<uint8_t>(channel >> 8);
 }
 
 std::string MeshVertexLine(const TriVertex& vertex) {

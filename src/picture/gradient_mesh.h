@@ -61,8 +61,8 @@ class GradientFillRecord {
 std::string FormatMeshCoordinate(int32_t coordinate);
 // The low 8 bits as two upper-case hexadecimal digits.
 std::string FormatHexByte(uint32_t value);
-// A 16-bit channel as the byte of the triangle data: channel / 65535 × 255
-// in single precision, truncated.
+// A 16-bit channel as the byte of the triangle data: its high byte, as the
+// context reads a TRIVERTEX colour (0xFF00 is 255).
 uint8_t MeshChannelByte(uint16_t channel);
 // The data line of one vertex: edge flag, x, y, red, green, blue.
 std::string MeshVertexLine(const TriVertex& vertex);

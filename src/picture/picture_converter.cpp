@@ -9,6 +9,7 @@
 #include "picture/emf_plus_records.h"
 #include "picture/emfplus_picture.h"
 #include "picture/gradient_fill.h"
+#include "picture/picture_content.h"
 #include "picture/picture_images.h"
 #include "picture/picture_objects.h"
 #include "picture/picture_operators.h"
@@ -33,7 +34,9 @@ uint32_t PictureRecordMinimum(uint32_t type) {
     case emr::kEllipse: case emr::kRectangle: case emr::kIntersectClipRect: return 24;
     case emr::kRoundRect: return 32;
     case emr::kArc: case emr::kChord: case emr::kPie: case emr::kArcTo: return 40;
-    case emr::kLineTo: case emr::kMoveToEx: return 16;
+    case emr::kLineTo: case emr::kMoveToEx: case emr::kSetWindowExtEx: case emr::kSetWindowOrgEx:
+    case emr::kSetViewportExtEx: case emr::kSetViewportOrgEx:
+      return 16;
     case emr::kSetWorldTransform: return 32;
     case emr::kModifyWorldTransform: return 36;
     case emr::kSetMapperFlags: case emr::kSetMapMode: case emr::kSetBkMode: case emr::kSetPolyFillMode:
@@ -56,7 +59,8 @@ PictureMatrix ReadMatrix(const EmfRecord& record, uint32_t offset) {
   return m;
 }
 
-// A transform the picture may take: finite and invertible.
+// A transform the picture may take: finite and invertible. (The content
+// refuses, besides, what its text could not set or undo.)
 bool IsUsableTransform(const PictureMatrix& m) { return InvertMatrix(m).has_value(); }
 
 XFORM ToXform(const PictureMatrix& m) { return XFORM{m.m11, m.m12, m.m21, m.m22, m.dx, m.dy}; }
@@ -64,8 +68,13 @@ XFORM ToXform(const PictureMatrix& m) { return XFORM{m.m11, m.m12, m.m21, m.m22,
 }  // namespace
 
 PictureConverter::PictureConverter(PdfExporter& exporter, PictureExportState& shared, const ImageEntry& entry,
-                                   PictureResources& resources, std::string& content)
-    : exporter_(exporter), shared_(shared), entry_(entry), resources_(resources), content_(content) {}
+                                   PictureResources& resources, PictureContent& content)
+    : exporter_(exporter),
+      shared_(shared),
+      entry_(entry),
+      resources_(resources),
+      stream_(content),
+      content_(content.window()) {}
 
 PictureConverter::~PictureConverter() {
   if (dc_ != nullptr) ::DeleteDC(dc_);
@@ -99,6 +108,7 @@ void PictureConverter::Convert() {
     }
     if (maskWasPending && shared_.mask.pending && shared_.mask.object == pendingObject) shared_.mask.Clear();
     record_ += record.size();
+    DrainContent();
   }
   record_ = nullptr;
   Finish();
@@ -114,6 +124,8 @@ const uint8_t* PictureConverter::NextRecord() const {
     return nullptr;
   return next;
 }
+
+void PictureConverter::DrainContent() { stream_.Drain(); }
 
 uint32_t PictureConverter::ReserveObject() { return exporter_.ReserveObjects(1); }
 
@@ -132,6 +144,10 @@ void PictureConverter::SetUp() {
   // upwards: the frame fills the form's box from (0, 0) to (width, height).
   AppendMatrix(content_, 1, 0, 0, 1, static_cast<float>(-int64_t{frame.left}), static_cast<float>(frame.top));
   AppendMatrix(content_, 1, 0, 0, -1, 0, height);
+  // The picture's own starting pen, as a fresh context selects it: the
+  // stroke state (and opacity) the page left around the form is not the
+  // picture's.
+  ApplySelectedObject(*this, stock::kBlackPen);
   // Every picture starts on white.
   AppendFillColour(content_, 0x00FFFFFF);
   AppendRectangle(content_, static_cast<float>(frame.left), static_cast<float>(frame.top), width, height);
@@ -170,6 +186,12 @@ void PictureConverter::PlayRecord(const EmfRecord& record) {
     case emr::kEllipse: PlayEllipse(record); break;
     case emr::kSetMapperFlags: ::SetMapperFlags(dc_, record.U32(8)); break;
     case emr::kSetMapMode: ::SetMapMode(dc_, record.I32(8)); break;
+    // The context's window and viewport write nothing; their direction
+    // keeps text upright in a mapping whose y runs upwards.
+    case emr::kSetWindowExtEx: ::SetWindowExtEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetWindowOrgEx: ::SetWindowOrgEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetViewportExtEx: ::SetViewportExtEx(dc_, record.I32(8), record.I32(12), nullptr); break;
+    case emr::kSetViewportOrgEx: ::SetViewportOrgEx(dc_, record.I32(8), record.I32(12), nullptr); break;
     case emr::kSetBkMode: ::SetBkMode(dc_, record.I32(8)); break;
     case emr::kSetPolyFillMode:
       state_.polyFillMode = record.I32(8);
@@ -216,27 +238,26 @@ void PictureConverter::PlayRecord(const EmfRecord& record) {
     case emr::kGradientFill: DrawGradientFill(*this, record); break;
     default:
       // Pixels, flood fills, regions, ANSI and poly text draw nothing in a
-      // picture; headers, palettes, window and viewport records, and the
-      // other raster records are not acted on.
+      // picture; headers, palettes, the scaling of windows and viewports,
+      // and the other raster records are not acted on.
       break;
   }
 }
 
-void PictureConverter::ReplaceTransform(const PictureMatrix& to) {
-  // The transform in force was invertible when it was taken.
-  AppendTransform(content_, *InvertMatrix(state_.transform));
-  AppendTransform(content_, to);
+bool PictureConverter::ReplaceTransform(const PictureMatrix& to) {
+  // The undo is of what the content has set, not of the floats tracked.
+  if (!state_.written.Replace(content_, to)) return false;
   state_.transform = to;
+  return true;
 }
 
 void PictureConverter::SetWorldTransform(const EmfRecord& record) {
   const PictureMatrix m = ReadMatrix(record, 8);
   // A singular or non-finite transform is refused by the context as well,
-  // and could never be undone: it is skipped.
-  if (!IsUsableTransform(m)) return;
+  // and one whose text is singular could never be undone: it is skipped.
+  if (!IsUsableTransform(m) || !ReplaceTransform(m)) return;
   const XFORM xform = ToXform(m);
   ::SetWorldTransform(dc_, &xform);
-  ReplaceTransform(m);
 }
 
 void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
@@ -245,29 +266,26 @@ void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
   const XFORM xform = ToXform(m);
   switch (mode) {
     case MWT_IDENTITY:
+      if (!state_.written.Reset(content_)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      AppendTransform(content_, *InvertMatrix(state_.transform));
       state_.transform = PictureMatrix{};
       break;
     case MWT_LEFTMULTIPLY: {
       const PictureMatrix product = MultiplyMatrix(m, state_.transform);
-      if (!IsUsableTransform(m) || !IsUsableTransform(product)) return;
+      if (!IsUsableTransform(m) || !IsUsableTransform(product) || !state_.written.Prepend(content_, m)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      AppendTransform(content_, m);
       state_.transform = product;
       break;
     }
     case MWT_RIGHTMULTIPLY: {
       const PictureMatrix product = MultiplyMatrix(state_.transform, m);
-      if (!IsUsableTransform(m) || !IsUsableTransform(product)) return;
+      if (!IsUsableTransform(m) || !IsUsableTransform(product) || !ReplaceTransform(product)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      ReplaceTransform(product);
       break;
     }
     case MWT_SET:
-      if (!IsUsableTransform(m)) return;
+      if (!IsUsableTransform(m) || !ReplaceTransform(m)) return;
       ::ModifyWorldTransform(dc_, &xform, mode);
-      ReplaceTransform(m);
       break;
     default:
       ::ModifyWorldTransform(dc_, &xform, mode);
@@ -276,6 +294,9 @@ void PictureConverter::ModifyWorldTransform(const EmfRecord& record) {
 }
 
 void PictureConverter::SaveDc() {
+  // Past the deepest level a picture may save, SAVEDC fails as the
+  // context's own does when it runs out: no level, no "q".
+  if (stack_.size() >= kMaxSavedStates) return;
   stack_.push_back(state_);
   AppendOperator(content_, "q");
   ::SaveDC(dc_);
@@ -288,9 +309,13 @@ void PictureConverter::RestoreDc(const EmfRecord& record) {
   if (relative >= 0) return;
   const uint64_t levels = static_cast<uint64_t>(-int64_t{relative});
   if (levels > stack_.size()) return;
+  // The path is no part of a saved level: a bracket open (or closed) now
+  // stays so.
+  const bool bracket = state_.inPathBracket;
   for (uint64_t i = 0; i < levels; ++i) {
     state_ = stack_.back();
     stack_.pop_back();
+    state_.inPathBracket = bracket;
     AppendOperator(content_, "Q");
     ::RestoreDC(dc_, -1);
   }

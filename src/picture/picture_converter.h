@@ -31,6 +31,7 @@
 class EmfPlusPicture;
 class EmfRecord;
 class PdfExporter;
+class PictureContent;
 struct ImageEntry;
 
 // How a replayed shape is painted.
@@ -48,9 +49,14 @@ class PictureConverter {
   // Points one record may hand to the scratch context; larger records are
   // skipped.
   static constexpr uint64_t kMaxRecordPoints = uint64_t{1} << 22;
+  // Levels EMR_SAVEDC may save at once; a further one fails. Drawing
+  // programs nest a few dozen at most; the bound keeps a run of 8-byte
+  // records from holding a copy of the state each (and PDF readers have
+  // graphics-state stacks of their own limits).
+  static constexpr uint64_t kMaxSavedStates = 1024;
 
   PictureConverter(PdfExporter& exporter, PictureExportState& shared, const ImageEntry& entry,
-                   PictureResources& resources, std::string& content);
+                   PictureResources& resources, PictureContent& content);
   ~PictureConverter();
   PictureConverter(const PictureConverter&) = delete;
   PictureConverter& operator=(const PictureConverter&) = delete;
@@ -66,6 +72,8 @@ class PictureConverter {
   PictureState& state() { return state_; }
   PictureResources& resources() { return resources_; }
   std::string& content() { return content_; }
+  // Between two operators: a full window of content goes to the compressor.
+  void DrainContent();
   HDC dc() const { return dc_; }
   EmfPlusGate& emf_plus() { return emfPlus_; }
   // The EMF+ records' own state, made at the picture's first EMF+ comment.
@@ -80,7 +88,10 @@ class PictureConverter {
   // operators; nothing when it has no points. Answers whether anything
   // was written.
   bool WriteGdiPath(int64_t first = 0, int64_t end = INT64_MAX);
-  static bool WritePathPoints(std::string& content, const GdiPathPoints& path, int64_t first, int64_t end);
+  // With a mapping, each point goes through it first (logical points of
+  // one transform written under another).
+  static bool WritePathPoints(std::string& content, const GdiPathPoints& path, int64_t first, int64_t end,
+                              const PictureMatrix* mapping = nullptr);
   // A GDI+ path as path operators, from its first point (a move); the
   // static form appends to any content (the forms of gradient pen tiles).
   bool WriteGdiplusPath(GpPath* path);
@@ -105,20 +116,27 @@ class PictureConverter {
   void IntersectClipRect(const EmfRecord& record);
   void SetMiterLimit(const EmfRecord& record);
   void DetectEmfPlus(const EmfRecord& record);
-  // Writes `to` as the current transform after undoing the one in force.
-  void ReplaceTransform(const PictureMatrix& to);
+  // Writes `to` as the current transform after undoing the one in force;
+  // false, writing nothing, when the content cannot take it.
+  bool ReplaceTransform(const PictureMatrix& to);
 
   // Paths and shapes.
   void BeginPathBracket();
   void EndPathBracket();
   void AbortPathBracket();
   void PaintHeldPath(PaintMode mode);
+  // The held path, given up by the bracket's state and the context.
+  GdiPathPoints TakeHeldPath();
+  void DropHeldPath();
+  bool WriteHeldPath(const GdiPathPoints& path);
   void SelectClipPath(const EmfRecord& record);
   void PlayShape(const EmfRecord& record);
   void PlayEllipse(const EmfRecord& record);
   // Replays one shape record into the scratch context's open bracket; empty
   // when the record cannot be used.
   std::optional<PaintMode> ReplayPathRecord(const EmfRecord& record);
+  // A stroke under a null pen or a fill under a null brush.
+  bool PaintsNothing(PaintMode mode) const;
   void Paint(PaintMode mode);
   GdiPathPoints ReadGdiPath() const;
 
@@ -129,7 +147,8 @@ class PictureConverter {
   PictureExportState& shared_;
   const ImageEntry& entry_;
   PictureResources& resources_;
-  std::string& content_;
+  PictureContent& stream_;
+  std::string& content_;  // the stream's window
 
   HDC dc_ = nullptr;
   PictureState state_;
@@ -141,6 +160,7 @@ class PictureConverter {
   // The path of the last bracket, until it is painted, clipped with or
   // dropped.
   GdiPathPoints heldPath_;
+  PictureMatrix heldTransform_;  // the world transform at its ENDPATH
   bool pathHeld_ = false;
   // The record being played and the end of the picture's records.
   const uint8_t* record_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/pdf_exporter.h"
 #include "picture/gradient_brushes.h"
 #include "picture/gradient_fill.h"
+#include "picture/picture_content.h"
 #include "picture/picture_converter.h"
 #include "picture/picture_form.h"
 #include "picture/picture_images.h"
@@ -56,7 +57,7 @@ void PdfExporter::WritePictureForm(ImageEntry& entry) {
   // content is built, and the form's stream is still encrypted with its own.
   const uint32_t form = ReserveObjects(1);
   PictureResources resources;
-  std::string content;
+  PictureContent content;
   {
     PictureConverter converter(*this, picture_, entry, resources, content);
     converter.Convert();
@@ -75,13 +76,25 @@ void PdfExporter::WritePictureForm(ImageEntry& entry) {
   AppendFixed(box, static_cast<float>(int64_t{frame.bottom} - frame.top) / 20);
   box += "]\n";
   WriteRaw(box.c_str());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
-  const bool compressed = Deflate(bytes, content.size());
+  // The content was compressed as it grew; only when the compressor could
+  // not be had is it whole, and compressed here (or written as it is).
+  bool compressed = content.Finish();
+  const uint8_t* data = content.compressed().data();
+  size_t length = content.compressed().size();
+  if (!compressed) {
+    const std::string& whole = content.window();
+    data = reinterpret_cast<const uint8_t*>(whole.data());
+    length = whole.size();
+    compressed = Deflate(data, length);
+    if (compressed) {
+      data = CompressedData();
+      length = CompressedLength();
+    }
+  }
   if (compressed) WriteFilter("FlateDecode");
-  const size_t length = compressed ? CompressedLength() : content.size();
   WriteName(PdfName::Length);
   Printf(" %zu\n>>\n", length);
-  WriteStream(compressed ? CompressedData() : bytes, length);
+  WriteStream(data, length);
   EndObject();
 
   WriteGradientForms(*this, resources.forms);

@@ -19,6 +19,8 @@ namespace {
 // BLACKNESS, WHITENESS and PATCOPY paint the destination rectangle.
 void FillDestination(PictureConverter& picture, const PictureBitmapRecord& bitmap, std::optional<uint32_t> colour) {
   std::string& content = picture.content();
+  // PATCOPY paints with the brush: a null brush paints nothing.
+  if (!colour && picture.state().IsNullBrush(picture.objects())) return;
   if (colour) {
     AppendOperator(content, "q");
     SelectOpaqueState(picture);
@@ -34,6 +36,9 @@ void FillDestination(PictureConverter& picture, const PictureBitmapRecord& bitma
 
 void AddImage(PictureConverter& picture, const EmfRecord& record, const PictureBitmapRecord& bitmap,
               bool takesMask) {
+  // A source rectangle without a pixel of the bitmap copies nothing.
+  const std::optional<BitmapPart> part = CopiedPart(bitmap);
+  if (!part) return;
   PictureImage image;
   image.objectNumber = picture.ReserveObject();
   image.record = record.bytes();
@@ -51,7 +56,7 @@ void AddImage(PictureConverter& picture, const EmfRecord& record, const PictureB
     AppendOperator(picture.content(), "q");
     SelectOpaqueState(picture);
   }
-  PlacePictureBitmap(picture.content(), bitmap, image.objectNumber);
+  PlacePictureBitmap(picture.content(), bitmap, *part, image.objectNumber);
   if (translucent) AppendOperator(picture.content(), "Q");
 }
 
@@ -83,14 +88,32 @@ bool IsStretchDiBits(const uint8_t* record) {
 
 }  // namespace
 
-void PlacePictureBitmap(std::string& content, const PictureBitmapRecord& bitmap, uint32_t object) {
+void PlacePictureBitmap(std::string& content, const PictureBitmapRecord& bitmap, const BitmapPart& part,
+                        uint32_t object) {
   AppendOperator(content, "q");
-  // The origin to the destination's lower-left corner (picture space runs
-  // downwards), the unit square to its size, and the first row at the top.
-  AppendMatrix(content, 1, 0, 0, 1, static_cast<float>(bitmap.x),
-               static_cast<float>(bitmap.y) + static_cast<float>(bitmap.cy));
-  AppendMatrix(content, static_cast<float>(bitmap.cx) / 20.0f, 0, 0, static_cast<float>(bitmap.cy) / 20.0f, 0, 0);
-  AppendMatrix(content, 1, 0, 0, -1, 0, 0);
+  if (IsWholeBitmap(bitmap, part)) {
+    // The origin to the destination's lower-left corner (picture space runs
+    // downwards), the unit square to its size, and the first row at the top.
+    AppendMatrix(content, 1, 0, 0, 1, static_cast<float>(bitmap.x),
+                 static_cast<float>(bitmap.y) + static_cast<float>(bitmap.cy));
+    AppendMatrix(content, static_cast<float>(bitmap.cx) / 20.0f, 0, 0, static_cast<float>(bitmap.cy) / 20.0f, 0, 0);
+    AppendMatrix(content, 1, 0, 0, -1, 0, 0);
+  } else {
+    // Only the part shows: the destination clips the bitmap, which is
+    // placed so that the part fills it. Pixel (u, v) of the bitmap (from its
+    // top-left corner) lands at x + (u - part.x) kx, y + (v - part.y) ky.
+    AppendRectangle(content, static_cast<float>(bitmap.x), static_cast<float>(bitmap.y),
+                    static_cast<float>(bitmap.cx), static_cast<float>(bitmap.cy));
+    AppendOperator(content, "W n");
+    const DibHeader header = *ReadDibHeader(*bitmap.bitmap);
+    const auto width = static_cast<double>(header.width);
+    const auto rows = static_cast<double>(header.rows());
+    const double kx = static_cast<double>(bitmap.cx) / static_cast<double>(part.cx);
+    const double ky = static_cast<double>(bitmap.cy) / static_cast<double>(part.cy);
+    AppendMatrix(content, static_cast<float>(width * kx / 20), 0, 0, static_cast<float>(-rows * ky / 20),
+                 static_cast<float>(bitmap.x - static_cast<double>(part.x) * kx),
+                 static_cast<float>(bitmap.y + (rows - static_cast<double>(part.y)) * ky));
+  }
   char text[40];
   std::snprintf(text, sizeof text, "/EmbBitmap%u Do", object);
   AppendOperator(content, text);

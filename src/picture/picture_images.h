@@ -16,9 +16,11 @@ class PictureConverter;
 // it as a mask for the next record, through the pending mask), reserving an
 // object number for each image and mask entry.
 void DrawPictureBitmap(PictureConverter& picture, const EmfRecord& record);
-// The drawing of a bitmap as the image XObject `object` over its
-// destination: "q", the placement matrices, "Do", "Q".
-void PlacePictureBitmap(std::string& content, const PictureBitmapRecord& bitmap, uint32_t object);
+// The drawing of the part of a bitmap its record copies as the image
+// XObject `object` over its destination: "q", the placement matrices (and
+// a clip to the destination when only a part shows), "Do", "Q".
+void PlacePictureBitmap(std::string& content, const PictureBitmapRecord& bitmap, const BitmapPart& part,
+                        uint32_t object);
 // After the form: one image XObject per entry (with its palette objects).
 void WritePictureImages(PdfExporter& exporter, std::vector<PictureImage>& images);
 // After the images: one DeviceGray image XObject per mask entry.

@@ -8,6 +8,7 @@
 #include "core/pdf_exporter.h"
 #include "page/emf_record.h"
 #include "page/pattern_density.h"
+#include "picture/pattern_colours.h"
 #include "picture/picture_converter.h"
 #include "picture/picture_operators.h"
 #include "picture/stroke_operators.h"
@@ -67,8 +68,15 @@ void ApplyBrush(PictureConverter& picture) {
       }
       case emr::kCreateMonoBrush: colour = 0x00FFFFFF; break;
       case emr::kCreateDibPatternBrushPt: {
-        // A pattern keeps the fill colour and changes only its opacity; a
-        // pattern whose bitmap lies outside its record paints opaque.
+        if (!IsMonoPattern(record)) {
+          // A pattern of colours paints opaque in their mean colour (or,
+          // when that cannot be read, in the fill colour it finds).
+          colour = PatternMeanColour(record);
+          break;
+        }
+        // A 1-bit pattern keeps the fill colour and changes only its
+        // opacity; a pattern whose bitmap lies outside its record paints
+        // opaque.
         const std::optional<int16_t> density = PatternDensity(record);
         alpha = density ? static_cast<uint32_t>(std::clamp<int16_t>(*density, 0, 255)) : kOpaque;
         break;

@@ -50,7 +50,12 @@ void AppendBoxRectangle(std::string& content, int32_t left, int32_t top, int32_t
 }
 
 void AppendMatrix(std::string& content, float m11, float m12, float m21, float m22, float dx, float dy) {
-  AppendOperands(content, {m11, m12, m21, m22, dx / 20, dy / 20});
+  AppendMatrixOperands(content, {m11, m12, m21, m22, dx / 20, dy / 20});
+}
+
+void AppendMatrixOperands(std::string& content, const std::array<float, 6>& operands) {
+  const auto& o = operands;
+  AppendOperands(content, {o[0], o[1], o[2], o[3], o[4], o[5]});
   AppendOperator(content, "cm");
 }
 

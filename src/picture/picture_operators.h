@@ -3,6 +3,7 @@
 // coordinates are twips and are written divided by 20 (points).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,8 @@ void AppendBoxRectangle(std::string& content, int32_t left, int32_t top, int32_t
 
 // "cm" with the linear terms as they are and the translation in points.
 void AppendMatrix(std::string& content, float m11, float m12, float m21, float m22, float dx, float dy);
+// "cm" with the six operands as they are (the translation already in points).
+void AppendMatrixOperands(std::string& content, const std::array<float, 6>& operands);
 void AppendTransform(std::string& content, const PictureMatrix& m);
 
 // Fill colour "rg" from a COLORREF (red in the low byte) or an ARGB value

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "page/emf_record.h"
 #include "picture/picture_converter.h"
@@ -48,43 +49,68 @@ int ClampToInt(int64_t value) {
 
 void PictureConverter::BeginPathBracket() {
   // A new bracket drops the path of the last one, as in the context.
-  pathHeld_ = false;
-  heldPath_ = GdiPathPoints{};
+  DropHeldPath();
   state_.inPathBracket = true;
   ::BeginPath(dc_);
 }
 
 void PictureConverter::EndPathBracket() {
+  // Without an open bracket the context refuses it and the path of the last
+  // bracket, if any, stays as it is (painted at most once).
+  if (!state_.inPathBracket) return;
   state_.inPathBracket = false;
   ::EndPath(dc_);
   // Held until the record that paints or clips with it: nothing else may
   // stand between the path and its painting operator.
   heldPath_ = ReadGdiPath();
+  heldTransform_ = state_.transform;
   pathHeld_ = true;
 }
 
 void PictureConverter::AbortPathBracket() {
   state_.inPathBracket = false;
+  DropHeldPath();
+  ::AbortPath(dc_);
+}
+
+GdiPathPoints PictureConverter::TakeHeldPath() {
+  GdiPathPoints path = std::move(heldPath_);
+  DropHeldPath();
+  // The record that paints or clips with a path uses it up, in the context
+  // as well.
+  ::AbortPath(dc_);
+  return path;
+}
+
+void PictureConverter::DropHeldPath() {
   pathHeld_ = false;
   heldPath_ = GdiPathPoints{};
-  ::AbortPath(dc_);
+}
+
+bool PictureConverter::WriteHeldPath(const GdiPathPoints& path) {
+  // The points are logical ones of the transform in force at its ENDPATH.
+  // The context keeps paths in device space, so a path painted under
+  // another transform is mapped back to where its bracket left it.
+  std::optional<PictureMatrix> mapping;
+  if (!(heldTransform_ == state_.transform)) {
+    if (const std::optional<PictureMatrix> inverse = InvertMatrix(state_.transform))
+      mapping = MultiplyMatrix(heldTransform_, *inverse);
+  }
+  return WritePathPoints(content_, path, 0, INT64_MAX, mapping ? &*mapping : nullptr);
 }
 
 void PictureConverter::PaintHeldPath(PaintMode mode) {
   // Painting records inside an open bracket fail in the context as well.
   if (state_.inPathBracket || !pathHeld_) return;
-  pathHeld_ = false;
-  if (WritePathPoints(content_, heldPath_, 0, INT64_MAX)) Paint(mode);
-  heldPath_ = GdiPathPoints{};
+  const GdiPathPoints path = TakeHeldPath();
+  if (!PaintsNothing(mode) && WriteHeldPath(path)) Paint(mode);
 }
 
 void PictureConverter::SelectClipPath(const EmfRecord& record) {
   if (state_.inPathBracket || !pathHeld_) return;
-  pathHeld_ = false;
+  const GdiPathPoints path = TakeHeldPath();
   // Only the intersection is kept; any other mode drops the path.
-  if (record.U32(8) == kRgnAnd && WritePathPoints(content_, heldPath_, 0, INT64_MAX))
-    AppendOperator(content_, state_.ClipOperator());
-  heldPath_ = GdiPathPoints{};
+  if (record.U32(8) == kRgnAnd && WriteHeldPath(path)) AppendOperator(content_, state_.ClipOperator());
 }
 
 void PictureConverter::PlayShape(const EmfRecord& record) {
@@ -93,7 +119,7 @@ void PictureConverter::PlayShape(const EmfRecord& record) {
   const std::optional<PaintMode> mode = ReplayPathRecord(record);
   if (bracket) return;  // the record only adds to the open path
   ::EndPath(dc_);
-  if (mode && WriteGdiPath()) Paint(*mode);
+  if (mode && !PaintsNothing(*mode) && WriteGdiPath()) Paint(*mode);
   ::AbortPath(dc_);
 }
 
@@ -201,6 +227,18 @@ std::optional<PaintMode> PictureConverter::ReplayPathRecord(const EmfRecord& rec
   }
 }
 
+bool PictureConverter::PaintsNothing(PaintMode mode) const {
+  // A record that paints one side only draws nothing when that side is
+  // null; closed shapes choose their operator from both.
+  switch (mode) {
+    case PaintMode::kStroke: return state_.IsNullPen(shared_.objects);
+    case PaintMode::kFill: return state_.IsNullBrush(shared_.objects);
+    case PaintMode::kClosedShape: return false;
+    case PaintMode::kNone: return true;
+  }
+  return true;
+}
+
 void PictureConverter::Paint(PaintMode mode) {
   switch (mode) {
     case PaintMode::kStroke: AppendOperator(content_, "S"); break;
@@ -211,7 +249,7 @@ void PictureConverter::Paint(PaintMode mode) {
 }
 
 void PictureConverter::WriteClosedShapePaint() {
-  const bool noPen = state_.pen == stock::kNullPen;
+  const bool noPen = state_.IsNullPen(shared_.objects);
   const bool noBrush = state_.IsNullBrush(shared_.objects);
   const bool winding = state_.polyFillMode == kWinding;
   if (noPen) {
@@ -239,13 +277,21 @@ bool PictureConverter::WriteGdiPath(int64_t first, int64_t end) {
 }
 
 bool PictureConverter::WritePathPoints(std::string& content, const GdiPathPoints& path, int64_t first,
-                                       int64_t end) {
+                                       int64_t end, const PictureMatrix* mapping) {
   const auto count = static_cast<int64_t>(path.points.size());
   if (count < 1) return false;
   if (first < 0 || first > count) first = 0;
   if (end < 0 || end > count) end = count;
-  const auto x = [&](int64_t i) { return static_cast<float>(path.points[static_cast<size_t>(i)].x); };
-  const auto y = [&](int64_t i) { return static_cast<float>(path.points[static_cast<size_t>(i)].y); };
+  const auto mapped = [&](int64_t i, bool wantX) {
+    const POINT& p = path.points[static_cast<size_t>(i)];
+    if (mapping == nullptr) return static_cast<float>(wantX ? p.x : p.y);
+    const double px = p.x;
+    const double py = p.y;
+    const PictureMatrix& m = *mapping;
+    return static_cast<float>(wantX ? px * m.m11 + py * m.m21 + m.dx : px * m.m12 + py * m.m22 + m.dy);
+  };
+  const auto x = [&](int64_t i) { return mapped(i, true); };
+  const auto y = [&](int64_t i) { return mapped(i, false); };
   const auto type = [&](int64_t i) { return path.types[static_cast<size_t>(i)]; };
   bool open = false;  // a move was written: lines and curves have a start
   bool written = false;

@@ -1,6 +1,7 @@
 #include "picture/picture_state.h"
 
 #include <cstring>
+#include <optional>
 
 #include "picture/picture_object_table.h"
 #include "platform/emf_record_types.h"
@@ -9,6 +10,21 @@ namespace {
 
 constexpr uint32_t kBsNull = 1;
 constexpr uint32_t kLbStyle = 12;  // of EMR_CREATEBRUSHINDIRECT
+constexpr uint32_t kPsNull = 5;
+constexpr uint32_t kPenStyleMask = 0x0F;
+constexpr uint32_t kLopnStyle = 12;    // of EMR_CREATEPEN
+constexpr uint32_t kElpPenStyle = 28;  // of EMR_EXTCREATEPEN
+
+// The 32-bit field at `offset` of a stored record, when the record holds it.
+std::optional<uint32_t> RecordField(const uint8_t* record, uint32_t offset) {
+  if (record == nullptr) return std::nullopt;
+  uint32_t size;
+  std::memcpy(&size, record + 4, sizeof size);
+  if (size < uint64_t{offset} + 4) return std::nullopt;
+  uint32_t value;
+  std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
 
 }  // namespace
 
@@ -40,12 +56,17 @@ void PictureState::RememberObject(uint32_t handle, const PictureObjectTable& obj
 
 bool PictureState::IsNullBrush(const PictureObjectTable& objects) const {
   if (brush & stock::kBit) return brush == stock::kNullBrush;
-  const uint8_t* record = objects.Find(brush);
-  if (record == nullptr || objects.RecordType(brush) != emr::kCreateBrushIndirect) return false;
-  uint32_t size;
-  uint32_t style;
-  std::memcpy(&size, record + 4, sizeof size);
-  if (size < kLbStyle + 4) return false;
-  std::memcpy(&style, record + kLbStyle, sizeof style);
-  return style == kBsNull;
+  if (objects.RecordType(brush) != emr::kCreateBrushIndirect) return false;
+  return RecordField(objects.Find(brush), kLbStyle) == kBsNull;
+}
+
+bool PictureState::IsNullPen(const PictureObjectTable& objects) const {
+  if (pen & stock::kBit) return pen == stock::kNullPen;
+  std::optional<uint32_t> style;
+  switch (objects.RecordType(pen)) {
+    case emr::kCreatePen: style = RecordField(objects.Find(pen), kLopnStyle); break;
+    case emr::kExtCreatePen: style = RecordField(objects.Find(pen), kElpPenStyle); break;
+    default: return false;
+  }
+  return style && (*style & kPenStyleMask) == kPsNull;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "picture/content_transform.h"
 #include "picture/picture_numbers.h"
 
 class PictureObjectTable;
@@ -31,6 +32,7 @@ struct PictureState {
   uint32_t pen = stock::kBlackPen;
   uint32_t brush = stock::kWhiteBrush;
   PictureMatrix transform;  // the world transform
+  ContentTransform written;  // what the content's "cm" lines have set for it
   uint16_t currentAlpha = 255;  // the alpha last applied by a brush
   uint32_t backgroundColour = 0x00FFFFFF;
   bool inPathBracket = false;
@@ -48,4 +50,7 @@ struct PictureState {
   // The selected brush paints nothing: the stock NULL_BRUSH, or a created
   // brush of style BS_NULL.
   bool IsNullBrush(const PictureObjectTable& objects) const;
+  // The selected pen draws nothing: the stock NULL_PEN, or a pen created
+  // with the style PS_NULL (office suites fill every shape with one).
+  bool IsNullPen(const PictureObjectTable& objects) const;
 };

@@ -5,6 +5,7 @@
 
 #include "page/emf_record.h"
 #include "picture/picture_converter.h"
+#include "picture/picture_objects.h"
 #include "picture/picture_operators.h"
 
 namespace {
@@ -52,6 +53,8 @@ void PictureConverter::DrawText(const EmfRecord& record) {
   // The colour comes before each path, so nothing stands between a path and
   // its fill; glyph outlines always fill under the winding rule.
   AppendOperator(content_, "q");
+  // Text is drawn in its colour at full opacity, whatever the brush left.
+  SelectOpaqueState(*this);
   int64_t first = 0;
   if (::GetBkMode(dc_) == OPAQUE) {
     AppendFillColour(content_, state_.backgroundColour);

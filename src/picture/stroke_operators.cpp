@@ -37,7 +37,10 @@ void AppendStrokeColourArgb(std::string& content, uint32_t argb) {
   AppendFixedOperands(content, {Channel(argb, 16), Channel(argb, 8), Channel(argb, 0)}, "RG");
 }
 
-void AppendLineWidth(std::string& content, float twips) { AppendFixedOperands(content, {twips / 20.0f}, "w"); }
+// A negative width (which PDF does not take) draws as its size.
+void AppendLineWidth(std::string& content, float twips) {
+  AppendFixedOperands(content, {std::fabs(twips) / 20.0f}, "w");
+}
 
 void AppendLineCap(std::string& content, int32_t cap) {
   AppendPdfNumber(content, cap, 1);

@@ -12,7 +12,7 @@
 // truncated decimals: " RG"; from an ARGB value in fixed notation.
 void AppendStrokeColour(std::string& content, uint32_t colour);
 void AppendStrokeColourArgb(std::string& content, uint32_t argb);
-// A width in twips: " w".
+// A width in twips, its absolute value: " w".
 void AppendLineWidth(std::string& content, float twips);
 void AppendLineCap(std::string& content, int32_t cap);
 void AppendLineJoin(std::string& content, int32_t join);

@@ -113,9 +113,8 @@ void PdfExporter::FinishSignature() {
 }
 
 void PdfExporter::MissTimestamp(uint32_t cause) {
-  SetLastError(cause);
-  if (flags_ & ExporterFlags::kTimestampRequired) RaiseError(kErrorTimestamp);
   timestamp_.missed = cause;
+  if (flags_ & ExporterFlags::kTimestampRequired) RaiseError(kErrorTimestamp);
 }
 
 void PdfExporter::GrowSignatureReservation(bool incremental) {

@@ -74,9 +74,11 @@ bool PdfExporter::CheckTimeStampResponse() {
   // Refused for its shape unless a check below names another cause.
   timestamp_.failure = ZQ_TSA_MALFORMED;
 
-  // 1-2. TimeStampResp: PKIStatusInfo with status 0 (granted) only.
+  // 1-2. TimeStampResp: PKIStatusInfo with status 0 (granted) only. The
+  // status is read before the token is looked for, since a refusal comes
+  // without one.
   std::vector<DerSpan> response, status;
-  if (!SplitDerSequence(answer, answerLength, 2, response)) return false;
+  if (!SplitDerSequence(answer, answerLength, 1, response)) return false;
   if (!SplitDerSequence(response[0].bytes, response[0].length, 1, status)) return false;
   int32_t value = -1;
   if (!DecodeDerInteger(status[0].bytes, status[0].length, value)) return false;
@@ -84,6 +86,7 @@ bool PdfExporter::CheckTimeStampResponse() {
     timestamp_.failure = ZQ_TSA_REJECTED | (value < 0 || value > 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(value));
     return false;
   }
+  if (response.size() < 2) return false;
 
   // 3. The token: a ContentInfo of signed data.
   const DerSpan token = response[1];

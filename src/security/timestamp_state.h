@@ -34,7 +34,8 @@ struct TimestampState {
   std::chrono::steady_clock::time_point deadline;
   bool grownForToken = false;
   uint32_t failure = 0;
-  // Why the export's last optional time stamp was left out (0: none was).
+  // Why the export's last time stamp that was not obtained is missing,
+  // required or not (0: none is); the host gets it as the last error.
   uint32_t missed = 0;
 
   void StartSignature() {

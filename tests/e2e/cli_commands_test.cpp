@@ -2,16 +2,23 @@
 // code, a part of the message and what it leaves in the folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "host/byte_writer.h"
 #include "host/emf_builder.h"
+#include "platform/emf_record_types.h"
 #include "tests/e2e/page_export.h"
 #include "tests/support/test_credentials.h"
 #include "tests/support/tools.h"
@@ -51,6 +58,9 @@ class CliCommands : public ::testing::TestWithParam<CommandCase> {
     drawing.SetFrame({0, 0, 5080, 2540}).CreateBrush(1, 0, 0xFF).SelectObject(1);
     drawing.BitBlt({0, 0, 100, 100}, zq::host::rop::kPatCopy);
     Write("drawing.emf", drawing.Finish());
+    EmfBuilder badHandle;  // its header promises two handles, its page uses a fifth
+    badHandle.SetHandleCount(2).PageStart(0, 0, 4000, 4000).CreateBrush(5, 0, 0xFF).PageEnd();
+    Write("bad-handle.emf", badHandle.Finish());
     std::ofstream(dir_ + "/broken.emf") << "not a metafile";
     std::ofstream(dir_ + "/keep.pdf") << kKept;
     std::ofstream(dir_ + "/script.js") << "app.alert('hello');";
@@ -73,18 +83,76 @@ class CliCommands : public ::testing::TestWithParam<CommandCase> {
         .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
   }
 
-  zq::test::ToolResult Run(const std::vector<std::string>& arguments) {
+  // The command line with "@x" made a path in the case's folder; the
+  // large inputs are written when a case names them.
+  std::vector<std::string> Arguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{ZQ_EXPORT_CLI};
-    for (const std::string& a : arguments) argv.push_back(a.size() > 1 && a[0] == '@' ? dir_ + "/" + a.substr(1) : a);
-    return zq::test::RunTool(argv);
+    for (const std::string& a : arguments) {
+      if (a.size() > 1 && a[0] == '@') {
+        const std::string name = a.substr(1);
+        if (!fs::exists(dir_ + "/" + name)) WriteLargeInput(name);
+        argv.push_back(dir_ + "/" + name);
+      } else {
+        argv.push_back(a);
+      }
+    }
+    return argv;
   }
+
+  zq::test::ToolResult Run(const std::vector<std::string>& arguments) { return zq::test::RunTool(Arguments(arguments)); }
+
+  void WriteLargeInput(const std::string& name) {
+    if (name == "long-line.emf") {
+      // A drawing program's polyline of one point more than a picture's
+      // shape may have (EMR_POLYLINE16: bounds, count, points).
+      constexpr uint32_t kPoints = (1u << 21) + 1;
+      zq::host::ByteWriter body;
+      body.I32(0).I32(0).I32(100).I32(100).U32(kPoints);
+      for (uint32_t i = 0; i < kPoints; ++i) body.U16(static_cast<uint16_t>(i % 100)).U16(static_cast<uint16_t>(i % 7));
+      EmfBuilder drawing;
+      drawing.SetFrame({0, 0, 2540, 2540}).Record(emr::kPolyline16, body.bytes());
+      Write(name, drawing.Finish());
+    } else if (name == "huge-bitmap.emf") {
+      // A page bitmap whose header claims 10000 × 10000 pixels.
+      zq::host::ByteWriter body;
+      body.I32(0).I32(0).I32(100).I32(100);              // rclBounds
+      body.I32(0).I32(0).I32(0).I32(0).I32(10000).I32(10000);  // dest, source origin and size
+      body.U32(80).U32(40).U32(120).U32(4);              // offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc
+      body.U32(0).U32(zq::host::rop::kSrcCopy).I32(100).I32(100);
+      body.U32(40).I32(10000).I32(10000).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+      body.U32(0);  // far fewer bits than the header claims
+      EmfBuilder page;
+      page.PageStart(0, 0, 4000, 4000).Record(emr::kStretchDiBits, body.bytes()).PageEnd();
+      Write(name, page.Finish());
+    } else if (name == "big.emf") {
+      Write(name, BigDocument());
+    }
+  }
+
+  // A document long enough that a signal sent during its export arrives
+  // before the export ends: many pages of text in two fonts.
+  static zq::host::Bytes BigDocument() {
+    EmfBuilder document;
+    document.CreateFont(1, {-240, 400, 0, 0, 0, u"DejaVu Sans"}).CreateFont(2, {-200, 700, 0, 0, 0, u"DejaVu Serif"});
+    for (int page = 0; page < kBigPages; ++page) {
+      document.PageStart(0, 0, 11906, 16837);
+      for (int line = 0; line < 40; ++line) {
+        document.SelectObject(1 + line % 2);
+        document.ExtTextOutW(1000, 1000 + 360 * line, u"The quick brown fox jumps over the lazy dog 0123456789");
+      }
+      document.PageEnd();
+    }
+    return document.Finish();
+  }
+  static constexpr int kBigPages = 1500;
 
   // Files other than those SetUp wrote and the case's output: temporary
   // files left behind.
   std::vector<std::string> Leftovers(const std::string& output) const {
-    static const std::vector<std::string> kInputs{"page.emf", "nopage.emf", "drawing.emf", "broken.emf",
-                                                  "keep.pdf", "script.js", "not-a-cert.pem", "signer.pem",
-                                                  "signer.key", "root.pem", "encrypted.key"};
+    static const std::vector<std::string> kInputs{
+        "page.emf", "nopage.emf", "drawing.emf", "broken.emf",    "keep.pdf",     "script.js",
+        "not-a-cert.pem", "signer.pem", "signer.key", "root.pem", "encrypted.key", "bad-handle.emf",
+        "long-line.emf", "huge-bitmap.emf", "big.emf"};
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string name = entry.path().filename().string();
@@ -170,9 +238,37 @@ const CommandCase kCommands[] = {
      "out.pdf", Output::kNone},
     {"MissingInput", {"-o", "@out.pdf", "@page.emf", "@missing.emf"}, 1, "missing.emf: no such file", "out.pdf",
      Output::kNone},
+    // A page the filter cannot convert: the input that holds it is named.
+    {"FailingPageAmongSeveralInputs", {"-o", "@keep.pdf", "@page.emf", "@bad-handle.emf", "@page.emf"}, 1,
+     "bad-handle.emf: export failed with status 9: internal or format error; a record or a picture of this input",
+     "keep.pdf", Output::kKeptAsItWas},
+    {"FailingPageOfTheOneInput", {"-o", "@out.pdf", "@bad-handle.emf"}, 1,
+     "bad-handle.emf: export failed with status 9", "out.pdf", Output::kNone},
+    // Every kind of file is missing in the same words.
+    {"MissingScriptNamesTheOption", {"--javascript", "@missing.js", "-o", "@out.pdf"}, 1,
+     "--javascript " ZQ_TEST_OUTPUT_DIR, "out.pdf", Output::kNone},
+    {"MissingScriptReason", {"--javascript", "@missing.js", "-o", "@out.pdf"}, 1,
+     "missing.js: no such file or directory\n", "out.pdf", Output::kNone},
+    {"MissingAttachment", {"--attach", "@missing.bin", "-o", "@out.pdf"}, 1,
+     "missing.bin: no such file or directory\n", "out.pdf", Output::kNone},
+    {"MissingKey", {"--sign-cert", "@not-a-cert.pem", "--sign-key", "@missing.key", "-o", "@out.pdf"}, 1,
+     "missing.key: no such file or directory\n", "out.pdf", Output::kNone},
+    {"MissingDirectory", {"-o", "@out.pdf", "@missing/"}, 1, "missing/: no such file or directory\n", "out.pdf",
+     Output::kNone},
+    {"ScriptIsADirectory", {"--javascript", "@.", "-o", "@out.pdf"}, 1, "/.: is a directory\n", "out.pdf",
+     Output::kNone},
+    // Records a limit leaves out: said, and the export still succeeds.
+    {"ShapeOverThePointLimit", {"-o", "@out.pdf", "@long-line.emf"}, 0,
+     "long-line.emf: a record is left out: a shape in a picture may have at most 2097152 points, and "
+     "EMR_POLYLINE16 at byte 108 has 2097153",
+     "out.pdf", Output::kPdf},
+    {"BitmapOverThePixelLimit", {"-o", "@out.pdf", "@huge-bitmap.emf"}, 0,
+     "a record is left out: a bitmap may have at most 67108864 pixels, and EMR_STRETCHDIBITS", "out.pdf",
+     Output::kPdf},
+    {"QuietSaysNothingOfLimits", {"-q", "-o", "@out.pdf", "@long-line.emf"}, 0, "", "out.pdf", Output::kPdf},
     // Signing errors, each its own.
     {"MissingCertificate", {"--sign-cert", "@missing.pem", "--sign-key", "@signer.key", "-o", "@out.pdf"}, 1,
-     "--sign-cert", "out.pdf", Output::kNone},
+     "missing.pem: no such file or directory\n", "out.pdf", Output::kNone},
     {"NotACertificate", {"--sign-cert", "@not-a-cert.pem", "--sign-key", "@signer.key", "-o", "@out.pdf"}, 1,
      "holds no PEM or DER certificate", "out.pdf", Output::kNone},
     {"EncryptedKey", {"--sign-cert", "@signer.pem", "--sign-key", "@encrypted.key", "-o", "@out.pdf"}, 1,
@@ -185,7 +281,8 @@ const CommandCase kCommands[] = {
      Output::kNone},
     {"OptionalTimeStampFallsBack", {"--sign-cert", "@signer.pem", "--sign-key", "@signer.key", "--tsa",
                                     "http://127.0.0.1:9/", "-o", "@out.pdf", "@page.emf"},
-     0, "exporting again, keeping the time stamps that were given", "out.pdf", Output::kPdf},
+     0, "signed without a time stamp: none from http://127.0.0.1:9/: the server cannot be reached", "out.pdf",
+     Output::kPdf},
     {"TimeStampWithoutSigner", {"--tsa", "http://127.0.0.1:9/", "-o", "@out.pdf"}, 2, "give --sign-cert", "out.pdf",
      Output::kNone},
     {"RequiredWithoutServer", {"--tsa-required", "-o", "@out.pdf"}, 2, "no --tsa or --sign-field-tsa", "out.pdf",
@@ -213,6 +310,63 @@ TEST_F(CliOutput, StandardOutputGetsThePdfAndNothingElse) {
   EXPECT_NE(run.out.find("%%EOF"), std::string::npos);
   EXPECT_NE(run.err.find("standard output:"), std::string::npos) << run.err;  // the size, on stderr
   EXPECT_TRUE(zq::test::QpdfCheck(zq::test::WriteOutputFile("cli-stdout", run.out)).good);
+}
+
+// A device named as the output gets the PDF alone: the size goes to
+// standard error.
+TEST_F(CliOutput, DevStdoutGetsThePdfAndNothingElse) {
+  const auto run = Run({"-o", "/dev/stdout", "@page.emf"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("%PDF-", 0), 0u);
+  ASSERT_GE(run.out.size(), 6u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 6), "%%EOF\n");
+  EXPECT_NE(run.err.find("/dev/stdout: " + std::to_string(run.out.size()) + " bytes\n"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(zq::test::QpdfCheck(zq::test::WriteOutputFile("cli-dev-stdout", run.out)).good);
+  const auto file = Run({"-o", "@out.pdf", "@page.emf"});
+  ASSERT_EQ(file.exitCode, 0) << file.err;
+  EXPECT_EQ(file.out, "");
+  EXPECT_NE(file.err.find("out.pdf: "), std::string::npos) << file.err;
+}
+
+// A signal during an export ends the command as the signal does, and takes
+// the temporary file with it; the file the user keeps is as it was.
+TEST_F(CliOutput, SignalsRemoveTheTemporaryFile) {
+  const std::vector<std::string> arguments = Arguments({"-q", "-o", "@keep.pdf", "@big.emf"});
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Default dispositions, as a shell gives a command it runs.
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    // Wait for the temporary file, then interrupt.
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      for (const auto& entry : fs::directory_iterator(dir_))
+        seen = seen || entry.path().filename().string().rfind(".keep.pdf.", 0) == 0;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(seen);
+    ::kill(pid, signal);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "status " << status << ": the export ended before the signal; make the input longer";
+    EXPECT_EQ(zq::test::ReadFileBytes(dir_ + "/keep.pdf"), std::string(kKept));
+    EXPECT_EQ(Leftovers("keep.pdf"), std::vector<std::string>{});
+  }
 }
 
 TEST_F(CliOutput, QuietPrintsNothingOnSuccessAndTheErrorOnFailure) {

@@ -135,10 +135,10 @@ TEST(EmfPlusMalformed, EachRecordIsSkippedAndTheRestOfThePictureDraws) {
     const std::string& content = exported.forms[0].content;
     EXPECT_NE(content.find("0.000000 0.000000 1.000000 rg"), std::string::npos);
     EXPECT_EQ(CountLines(content, "q"), CountLines(content, "Q"));
-    // A tile run is capped, however small the gradient.
+    // One shading a shape, however small the gradient.
     size_t shadings = 0;
     for (size_t at = content.find(" sh\n"); at != std::string::npos; at = content.find(" sh\n", at + 1)) ++shadings;
-    EXPECT_LE(shadings, 4096u);
+    EXPECT_LE(shadings, 1u);
   }
 }
 
@@ -146,11 +146,11 @@ TEST(EmfPlusMalformed, EachRecordIsSkippedAndTheRestOfThePictureDraws) {
 
 namespace {
 
-// Many small shapes over a narrow gradient each ask for thousands of tiles;
-// past the export's allowance every shape keeps its first tile alone.
-TEST(EmfPlusMalformed, GradientTilesOfManyShapesStayWithinTheExportsAllowance) {
+// Many small shapes over a narrow gradient each ask for thousands of tiles:
+// each is one shading over all of them, whatever is left of the export's
+// allowance.
+TEST(EmfPlusMalformed, GradientTilesOfManyShapesAreOneShadingEach) {
   constexpr uint32_t kShapes = 40;
-  constexpr size_t kTilesPerShape = 2049;  // the base and two capped runs
   Data rects;
   rects.U32(9).U32(kShapes);
   for (uint32_t i = 0; i < kShapes; ++i) rects.Rect(-2000, 0, 4000, 100);
@@ -165,8 +165,7 @@ TEST(EmfPlusMalformed, GradientTilesOfManyShapesStayWithinTheExportsAllowance) {
   const std::string& content = exported.forms[0].content;
   size_t shadings = 0;
   for (size_t at = content.find(" sh\n"); at != std::string::npos; at = content.find(" sh\n", at + 1)) ++shadings;
-  EXPECT_GE(shadings, kShapes);
-  EXPECT_LT(shadings, kShapes * kTilesPerShape / 2);
+  EXPECT_EQ(shadings, kShapes);
   EXPECT_EQ(CountLines(content, "q"), CountLines(content, "Q"));
 }
 

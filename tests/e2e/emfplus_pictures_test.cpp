@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "emfplus_scenes.h"
+#include "tests/e2e/fixture_pictures.h"
 #include "tests/e2e/picture_render.h"
 #include "tests/support/output_files.h"
 #include "tests/support/tools.h"
@@ -23,37 +24,7 @@ namespace {
 
 using namespace emfplus_scenes;
 
-// The records of a fixture between its header and its end-of-file record.
-struct Records {
-  std::vector<uint8_t> bytes;
-  uint32_t count = 0;
-};
-
-Records FixtureRecords(const std::string& name) {
-  std::ifstream in(std::string(ZQ_EMFPLUS_FIXTURES_DIR) + "/" + name + ".emf", std::ios::binary);
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Records records;
-  size_t at = 0;
-  while (at + 8 <= file.size()) {
-    uint32_t type = 0, size = 0;
-    std::memcpy(&type, file.data() + at, 4);
-    std::memcpy(&size, file.data() + at + 4, 4);
-    if (size < 8 || at + size > file.size()) break;
-    if (type != 1 && type != 14) {  // not the header, not the end
-      records.bytes.insert(records.bytes.end(), file.begin() + static_cast<long>(at),
-                           file.begin() + static_cast<long>(at + size));
-      ++records.count;
-    }
-    at += size;
-  }
-  EXPECT_GT(records.count, 0u) << name;
-  return records;
-}
-
-// Draws the fixture's records as the picture of the page.
-std::function<void(zq::host::EmfBuilder&)> FixturePage(const std::string& name) {
-  return [records = FixtureRecords(name)](zq::host::EmfBuilder& emf) { emf.RawBytes(records.bytes, records.count); };
-}
+using picture_test::FixturePage;
 
 std::string ExportSound(const std::function<void(zq::host::EmfBuilder&)>& draw, const std::string& stem) {
   return picture_test::ExportPicture(picture_test::kWholePage, draw, stem).path;

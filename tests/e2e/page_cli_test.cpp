@@ -55,8 +55,9 @@ TEST_F(PageCli, DirectoryOfPageMetafilesInNameOrder) {
 
   const auto run = Run({"-o", output, pages});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "");  // no progress when stderr is not a terminal
   const std::string pdf = zq::test::ReadFileBytes(output);
+  // The size line alone: no progress when stderr is not a terminal.
+  EXPECT_EQ(run.err, output + ": " + std::to_string(pdf.size()) + " bytes\n");
   page_test::ExpectSound(pdf, "page-cli");
   EXPECT_EQ(page_test::MediaBoxes(output, 3), (std::vector<std::string>{"0.00 0.00 100.00 200.00",
                                                                          "0.00 0.00 200.00 200.00",

@@ -65,15 +65,14 @@ inline ExportedPictures ExportPicture(const RECT& frame, const std::function<voi
   return result;
 }
 
-// The content after the set-up lines of a picture (two "cm", the white
-// rectangle and its fill).
+// The content after the set-up lines of a picture (two "cm", the starting
+// pen, the white rectangle and its fill).
 inline std::string Drawing(const std::string& content) {
-  size_t at = 0;
-  for (int line = 0; line < 5 && at != std::string::npos; ++line) {
-    at = content.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  return at == std::string::npos ? "" : content.substr(at);
+  const std::string whiteFill = "re\nf*";
+  const size_t at = content.find(whiteFill);
+  if (at == std::string::npos) return "";
+  const size_t next = at + whiteFill.size();
+  return next >= content.size() ? "" : content.substr(next + 1);
 }
 
 // Every path is painted (or clipped with) by the operator right after its

@@ -23,11 +23,16 @@ TEST(PictureForms, AnEmptyPictureIsItsWhiteFrame) {
   EXPECT_EQ(form.content,
             "1.000000 0.000000 0.000000 1.000000 -5.000000 10.000000 cm\n"
             "1.000000 0.000000 0.000000 -1.000000 0.000000 36.000000 cm\n"
+            // the starting pen, as BLACK_PEN selects it
+            "0 0 0 RG\n0.050000 w\n[] 0 d\n1 J\n0 j\n/GS10 gs\n"
             "1.000000 1.000000 1.000000 rg\n"
             "5.000000 10.000000 72.000000 36.000000 re\n"
             "f*");
   EXPECT_NE(form.dictionary.find("/BBox[0 0 72.000000 36.000000]"), std::string::npos) << form.dictionary;
-  EXPECT_EQ(form.dictionary.find("/Resources"), std::string::npos) << form.dictionary;
+  // Its only resource is the opaque state of the starting pen.
+  EXPECT_NE(form.dictionary.find("/ExtGState"), std::string::npos) << form.dictionary;
+  EXPECT_EQ(form.dictionary.find("/EmbBitmap"), std::string::npos) << form.dictionary;
+  EXPECT_EQ(form.dictionary.find("/GS11"), std::string::npos) << form.dictionary;
   EXPECT_NE(form.dictionary.find("/Type/XObject"), std::string::npos);
   // The page draws it through its image name.
   const auto pages = result.check.model.Pages();
@@ -85,14 +90,20 @@ TEST(PictureForms, TransformsWithoutAnInverseAreSkipped) {
     zq::host::ModifyWorldTransformRecord(emf, Xform{0, 0, 0, 0, 0, 0}, 2);
     // A determinant beyond the float range.
     zq::host::SetWorldTransformRecord(emf, Xform{1e20f, 0, 0, 1e20f, 0, 0});
-    // Each usable alone, the product has no inverse.
-    zq::host::SetWorldTransformRecord(emf, Xform{1e15f, 0, 0, 1e15f, 0, 0});
-    zq::host::ModifyWorldTransformRecord(emf, Xform{1e15f, 0, 0, 1e15f, 0, 0}, 3);
+    // Invertible in floats, but written as zeros: a singular "cm".
+    zq::host::SetWorldTransformRecord(emf, Xform{4e-7f, 0, 0, 4e-7f, 0, 0});
+    zq::host::ModifyWorldTransformRecord(emf, Xform{0, 4e-7f, -4e-7f, 0, 0, 0}, 2);
+    // Written well, but its undoing would be written as zeros.
+    zq::host::SetWorldTransformRecord(emf, Xform{1e7f, 0, 0, 1e7f, 0, 0});
+    // Each usable alone, the product cannot be undone.
+    zq::host::SetWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0});
+    zq::host::ModifyWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0}, 3);
+    zq::host::ModifyWorldTransformRecord(emf, Xform{1e5f, 0, 0, 1e5f, 0, 0}, 2);
   });
   ASSERT_EQ(result.forms.size(), 1u);
   EXPECT_EQ(Drawing(result.forms[0].content),
             "1.000000 -0.000000 -0.000000 1.000000 0.000000 0.000000 cm\n"
-            "999999986991104.000000 0.000000 0.000000 999999986991104.000000 0.000000 0.000000 cm");
+            "100000.000000 0.000000 0.000000 100000.000000 0.000000 0.000000 cm");
 }
 
 TEST(PictureForms, ClipRectanglesFollowTheFillMode) {

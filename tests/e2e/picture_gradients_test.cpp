@@ -20,8 +20,11 @@ constexpr uint32_t kTriangle = 2;
 // Red at (40, 40) points, blue at (160, 160).
 const GradientVertex kCorners[] = {{800, 800, 0xFF00, 0, 0}, {3200, 3200, 0, 0, 0xFFFF}};
 
+// A TRIVERTEX channel's intensity: its high byte (0xFF00 is full).
+double Share(uint16_t channel) { return (channel >> 8) / 255.0; }
+
 void AddRgbStop(cairo_pattern_t* pattern, double offset, const GradientVertex& v) {
-  cairo_pattern_add_color_stop_rgb(pattern, offset, v.red / 65535.0, v.green / 65535.0, v.blue / 65535.0);
+  cairo_pattern_add_color_stop_rgb(pattern, offset, Share(v.red), Share(v.green), Share(v.blue));
 }
 
 void FillLinear(Reference& reference, double x0, double y0, double x1, double y1, const GradientVertex& from,
@@ -53,6 +56,34 @@ TEST(PictureGradients, RectanglesAsAxialShadings) {
     }
     picture_test::ExpectDrawsLike(draw, reference, std::string("picture-gradient-") + c.name, 6, 0);
   }
+}
+
+// A TRIVERTEX colour is its channels' high bytes: 0xFF00 is full red, in
+// the axial shading's function and in the triangle data alike.
+TEST(PictureGradients, ChannelsOfFullIntensity) {
+  const GradientVertex vertices[] = {{800, 800, 0xFF00, 0x80FF, 0}, {3200, 3200, 0xFF00, 0, 0x00FF}, {800, 3200, 0, 0, 0}};
+  const uint32_t rectangle[] = {0, 1};
+  const uint32_t triangle[] = {0, 1, 2};
+  const auto exported = ExportPicture(kWholePage, [&](EmfBuilder& e) {
+    zq::host::GradientFill(e, kRectH, vertices, rectangle);
+    zq::host::GradientFill(e, kTriangle, vertices, triangle);
+  });
+  bool axial = false;
+  bool mesh = false;
+  for (const auto& [number, object] : exported.check.model.objects) {
+    if (object.Get("/ShadingType").value_or("") == "2") {
+      axial = true;
+      EXPECT_NE(object.text.find("/C0 [1.000000 0.501961 0.000000]"), std::string::npos) << object.text;
+      EXPECT_NE(object.text.find("/C1 [1.000000 0.000000 0.000000]"), std::string::npos) << object.text;
+    }
+    if (object.Get("/ShadingType").value_or("") == "4") {
+      mesh = true;
+      EXPECT_NE(object.streamData.find(" FF 80 00\n"), std::string::npos) << object.streamData;
+      EXPECT_NE(object.streamData.find(" FF 00 00\n"), std::string::npos) << object.streamData;
+    }
+  }
+  EXPECT_TRUE(axial);
+  EXPECT_TRUE(mesh);
 }
 
 TEST(PictureGradients, TwoRectanglesOfOneRecord) {
@@ -90,7 +121,7 @@ TEST(PictureGradients, TrianglesAsMeshes) {
     }
     for (unsigned k = 0; k < 3; ++k) {
       const GradientVertex& v = vertices[t[k]];
-      cairo_mesh_pattern_set_corner_color_rgb(pattern, k, v.red / 65535.0, v.green / 65535.0, v.blue / 65535.0);
+      cairo_mesh_pattern_set_corner_color_rgb(pattern, k, Share(v.red), Share(v.green), Share(v.blue));
     }
     cairo_mesh_pattern_end_patch(pattern);
   }
@@ -119,7 +150,7 @@ TEST(PictureGradients, OneShadingPerElement) {
     EXPECT_NE(exported.forms[0].content.find(name + " sh"), std::string::npos);
     EXPECT_EQ(object.Get("/Length").value_or(""), "89");
     EXPECT_EQ(object.Get("/Filter").value_or(""), "/ASCIIHexDecode");
-    EXPECT_NE(object.streamData.find("00 7FFFFFFE 80000026 FF 7F 00"), std::string::npos) << object.streamData;
+    EXPECT_NE(object.streamData.find("00 7FFFFFFE 80000026 FF 80 00"), std::string::npos) << object.streamData;
   }
   EXPECT_EQ(meshes, 3);
 }

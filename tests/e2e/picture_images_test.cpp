@@ -3,6 +3,7 @@
 // raster fills, judged by pdfimages and by pixels against cairo.
 #include <gtest/gtest.h>
 
+#include "host/picture_records.h"
 #include "tests/e2e/picture_render.h"
 
 namespace {
@@ -144,6 +145,111 @@ TEST(PictureImages, EveryBitmapRecordDraws) {
     Reference reference;
     DrawTestBitmap(reference, 24, 40, 40, 80);
     picture_test::ExpectDrawsLike(c.draw, reference, std::string("picture-record-") + c.name, 8, 0);
+  }
+}
+
+// The test bitmap's pixels of `columns` across and `rows` down (indexes
+// from its top-left corner, -1 for none), each a cell of `cell` points from
+// (x, y).
+void DrawPixels(Reference& reference, const std::vector<int>& columns, const std::vector<int>& rows, double x,
+                double y, double cell) {
+  cairo_t* cr = reference.cr();
+  for (size_t j = 0; j < rows.size(); ++j) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i] < 0 || rows[j] < 0) continue;
+      const uint32_t c = Colour(IndexAt(24, columns[i], rows[j]));
+      cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
+      cairo_rectangle(cr, x + static_cast<double>(i) * cell, y + static_cast<double>(j) * cell, cell, cell);
+      cairo_fill(cr);
+    }
+  }
+}
+
+// Only the source rectangle of the bitmap is drawn, stretched over the
+// destination (40 to 120 points). STRETCHDIBITS counts ySrc from the bottom
+// row of a bottom-up bitmap, STRETCHBLT from the top; a negative extent
+// mirrors; what lies outside the bitmap draws nothing.
+TEST(PictureImages, SourceRectanglesChooseThePart) {
+  using zq::host::SourceRect;
+  struct Case {
+    const char* name;
+    std::function<void(EmfBuilder&)> draw;
+    std::vector<int> columns, rows;  // the bitmap's pixels over the destination
+    int images;                      // drawn: 0 when the part holds no pixel
+  } cases[] = {
+      // The middle four pixels: rows 1 and 2 from the top are rows 1 and 2
+      // above the bottom one too.
+      {"StretchDiBitsBottomUp",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{1, 1, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
+       },
+       {1, 2}, {1, 2}, 1},
+      // The bottom-left corner of a bottom-up bitmap lies at ySrc 0.
+      {"StretchDiBitsBottomUpCorner",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
+       },
+       {0, 1}, {2, 3}, 1},
+      {"StretchDiBitsTopDownCorner",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, true));
+       },
+       {0, 1}, {0, 1}, 1},
+      {"StretchBltCorner",
+       [](EmfBuilder& e) {
+         zq::host::StretchBltPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
+       },
+       {0, 1}, {0, 1}, 1},
+      {"StretchDiBitsOneRow",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 1, 4, 1}, rop::kSrcCopy, TestBitmap(24, true));
+       },
+       {0, 1, 2, 3}, {1, 1, 1, 1}, 1},
+      {"MirroredAcross",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{3, 0, -2, 2}, rop::kSrcCopy, TestBitmap(24, true));
+       },
+       {2, 1}, {0, 1}, 1},
+      // Half the rectangle lies past the bitmap's right and bottom edges.
+      {"PartlyOutside",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{2, 2, 4, 4}, rop::kSrcCopy, TestBitmap(24, true));
+       },
+       {2, 3, -1, -1}, {2, 3, -1, -1}, 1},
+      {"WhollyOutside",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{4, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, true));
+       },
+       {}, {}, 0},
+      {"FarOutside",
+       [](EmfBuilder& e) {
+         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX},
+                                     rop::kSrcCopy, TestBitmap(24, false));
+       },
+       {}, {}, 0},
+      {"ZeroExtent",
+       [](EmfBuilder& e) {
+         zq::host::StretchBltPart(e, kDestination, SourceRect{0, 0, 0, 4}, rop::kSrcCopy, TestBitmap(24, false));
+       },
+       {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto exported = ExportPicture(kWholePage, c.draw, std::string("picture-part-") + c.name);
+    EXPECT_EQ(ListImages(exported.path).size(), static_cast<size_t>(c.images));
+    ASSERT_EQ(exported.forms.size(), 1u);
+    // A part is clipped to the destination.
+    const std::string drawing = picture_test::Drawing(exported.forms[0].content);
+    EXPECT_EQ(drawing.find("W n\n") != std::string::npos, c.images != 0) << drawing;
+    EXPECT_TRUE(picture_test::PathsArePaintedAtOnce(drawing)) << drawing;
+    Reference reference;
+    if (!c.columns.empty()) {
+      DrawPixels(reference, c.columns, c.rows, 40, 40, 80.0 / static_cast<double>(c.columns.size()));
+    }
+    // pdftoppm shades the clip's edges and, mirrored, samples the pixel
+    // beyond the part along one of them: up to two lines of the 80-point
+    // square differ. A wrong part differs by a whole cell (1600 pixels).
+    picture_test::ExpectLooksLike(exported, reference, 8, 170);
   }
 }
 

@@ -48,6 +48,13 @@ const ContentCase kSelections[] = {
      [](EmfBuilder& e) { e.SelectStockObject(4).SelectStockObject(0); },
      "0.000000 0.000000 0.000000 rg\n/GS10 gs\n1.000000 1.000000 1.000000 rg\n/GS10 gs"},
     {"UnknownHandle", [](EmfBuilder& e) { e.SelectObject(9); }, ""},
+    // A pattern of colours fills opaque in their mean colour.
+    {"ColourPattern",
+     [](EmfBuilder& e) {
+       const uint32_t palette[] = {0x0000FF};
+       e.CreateDibPatternBrush(1, MakeDib(8, 8, 8, palette)).SelectObject(1);
+     },
+     "1.000000 0.000000 0.000000 rg\n/GS10 gs"},
     {"PlacedBitmap",
      [](EmfBuilder& e) { e.StretchDiBits({100, 200, 500, 500}, rop::kSrcCopy, MakeDib(2, 2, 24)); },
      "q\n1.000000 0.000000 0.000000 1.000000 5.000000 25.000000 cm\n"
@@ -72,31 +79,16 @@ TEST_P(PictureSelections, WriteTheirOperators) {
   const std::string drawing =
       std::regex_replace(Drawing(result.forms[0].content), std::regex(R"((EmbBitmap|ShadingDict)\d+)"), "$1#");
   EXPECT_EQ(drawing, GetParam().drawing);
+  // Every picture names the opaque state of its starting pen; these use no
+  // other.
   const std::string& dictionary = result.forms[0].dictionary;
-  const bool usesAlpha = drawing.find("/GS10 gs") != std::string::npos;
-  EXPECT_EQ(dictionary.find("/GS10 "), usesAlpha ? dictionary.find("/GS10 ") : std::string::npos);
-  if (usesAlpha) {
-    EXPECT_NE(dictionary.find("/ExtGState"), std::string::npos) << dictionary;
-    EXPECT_EQ(dictionary.find("/GS11"), std::string::npos) << dictionary;
-  }
+  EXPECT_NE(dictionary.find("/ExtGState"), std::string::npos) << dictionary;
+  EXPECT_NE(dictionary.find("/GS10 "), std::string::npos) << dictionary;
+  EXPECT_EQ(dictionary.find("/GS11"), std::string::npos) << dictionary;
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, PictureSelections, testing::ValuesIn(kSelections),
                          [](const testing::TestParamInfo<ContentCase>& c) { return c.param.name; });
-
-// The alpha graphics state of a pattern brush whose bitmap is not 1-bit: 0.
-TEST(PictureSelections, PatternOfAnotherDepthIsTransparent) {
-  const ExportedPictures result = ExportPicture({0, 0, 1000, 1000}, [](EmfBuilder& e) {
-    e.CreateDibPatternBrush(1, MakeDib(8, 8, 8)).SelectObject(1);
-  });
-  ASSERT_EQ(result.forms.size(), 1u);
-  std::smatch match;
-  const std::string& dictionary = result.forms[0].dictionary;
-  ASSERT_TRUE(std::regex_search(dictionary, match, std::regex(R"(/GS10 (\d+) 0 R)"))) << dictionary;
-  const zq::test::PdfObject* state = result.check.model.Resolve(match[1].str() + " 0 R");
-  ASSERT_NE(state, nullptr);
-  EXPECT_NE(state->text.find("/ca 0"), std::string::npos) << state->text;
-}
 
 // Palettes as the bitmap declares them, in an /Indexed colour space.
 TEST(PictureSelections, PaletteSizes) {

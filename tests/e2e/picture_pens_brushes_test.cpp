@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
+#include <span>
+#include <sstream>
 #include <vector>
 
 #include "tests/e2e/picture_render.h"
@@ -37,7 +40,7 @@ struct PenCase {
   const char* name;
   bool extended;  // EMR_EXTCREATEPEN rather than EMR_CREATEPEN
   uint32_t style;
-  uint32_t width;  // twips
+  int32_t width;  // twips
   // What cairo is told: width in points, cap, join and dash lengths.
   double lineWidth;
   cairo_line_cap_t cap;
@@ -62,6 +65,9 @@ const PenCase kPens[] = {
     {"DashDotDot", false, 4, 80, 4, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_ROUND, {12, 4, 4, 4, 4, 4}},
     {"GeometricDashFlatMiter", true, kGeometric | kEndFlat | kJoinMiter | 1, 160, 8, CAIRO_LINE_CAP_BUTT,
      CAIRO_LINE_JOIN_MITER, {24, 8}},
+    // A negative width draws as its size.
+    {"NegativeWidth", false, 0, -240, 12, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_MITER, {}},
+    {"NegativeWidthDashed", false, 1, -80, 4, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_ROUND, {12, 4}},
 };
 
 void PrintTo(const PenCase& c, std::ostream* out) { *out << c.name; }
@@ -72,9 +78,9 @@ TEST_P(PicturePens, StrokeAsCairoDoes) {
   const PenCase& c = GetParam();
   const auto draw = [&](EmfBuilder& e) {
     if (c.extended) {
-      e.ExtCreatePen(1, c.style, c.width, 0x0000C0);
+      e.ExtCreatePen(1, c.style, static_cast<uint32_t>(c.width), 0x0000C0);
     } else {
-      e.CreatePen(1, c.style, static_cast<int32_t>(c.width), 0x0000C0);
+      e.CreatePen(1, c.style, c.width, 0x0000C0);
     }
     e.SelectObject(1);
     zq::host::PolyRecord(e, emr::kPolyline, kZigzag);
@@ -88,7 +94,13 @@ TEST_P(PicturePens, StrokeAsCairoDoes) {
   if (!c.dashes.empty()) cairo_set_dash(cr, c.dashes.data(), static_cast<int>(c.dashes.size()), 0);
   TraceZigzag(cr);
   cairo_stroke(cr);
-  picture_test::ExpectDrawsLike(draw, reference, std::string("picture-pen-") + c.name, 64, 10);
+  const std::string stem = std::string("picture-pen-") + c.name;
+  const picture_test::ExportedPictures exported = picture_test::ExportPicture(picture_test::kWholePage, draw, stem);
+  picture_test::ExpectLooksLike(exported, reference, 64, 10);
+  // Every width written is a valid operand: not negative.
+  ASSERT_EQ(exported.forms.size(), 1u);
+  EXPECT_EQ(std::regex_search(exported.forms[0].content, std::regex(R"((^|\n)-[0-9.]+ w\n)")), false)
+      << exported.forms[0].content;
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, PicturePens, testing::ValuesIn(kPens),
@@ -109,11 +121,163 @@ TEST(PicturePens, StockPenAfterADashedPenIsSolid) {
   picture_test::ExpectDrawsLike(draw, reference, "picture-pen-stock-after-dash", 64, 10);
 }
 
+// Pens and brushes that draw nothing: a pen of style PS_NULL is no pen, as
+// the stock NULL_PEN, and a record that only strokes or only fills draws
+// nothing when that side is null (it neither strokes nor fills in the
+// colour selected before).
+constexpr uint32_t kPsNull = 5;
+constexpr uint32_t kBsNull = 1;
+constexpr uint32_t kNullBrush = 5;
+constexpr COLORREF kRedFill = 0x0000FF;
+constexpr COLORREF kBlueStroke = 0xFF0000;
+const RECT kSquare{1000, 1000, 3000, 3000};
+
+// How often each of `ops` stands as an operator in the content.
+int CountOperators(const std::string& content, std::initializer_list<const char*> ops) {
+  int count = 0;
+  std::istringstream tokens(content);
+  for (std::string token; tokens >> token;)
+    for (const char* op : ops) count += token == op ? 1 : 0;
+  return count;
+}
+
+void SquarePath(EmfBuilder& e, uint32_t paint) {
+  zq::host::BoundsRecord(e, emr::kBeginPath);
+  zq::host::BoxRecord(e, emr::kRectangle, kSquare);
+  zq::host::BoundsRecord(e, emr::kEndPath);
+  zq::host::BoundsRecord(e, paint);
+}
+
+struct NullSideCase {
+  const char* name;
+  std::function<void(EmfBuilder&)> draw;  // after a red brush and a wide blue pen
+  bool filled;                            // the square filled red, else nothing drawn
+};
+
+const POINT kSquarePoints[] = {{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}, {1000, 1000}};
+
+const NullSideCase kNullSides[] = {
+    {"PsNullPenRectangle",
+     [](EmfBuilder& e) {
+       e.CreatePen(3, kPsNull, 80, kBlueStroke).SelectObject(3);
+       zq::host::BoxRecord(e, emr::kRectangle, kSquare);
+     },
+     true},
+    {"ExtPsNullPenPolygon",
+     [](EmfBuilder& e) {
+       e.ExtCreatePen(3, kGeometric | kPsNull, 80, kBlueStroke).SelectObject(3);
+       zq::host::PolyRecord(e, emr::kPolygon16, std::span(kSquarePoints, 4));
+     },
+     true},
+    {"PsNullPenStrokeAndFillPath",
+     [](EmfBuilder& e) {
+       e.CreatePen(3, kPsNull, 80, kBlueStroke).SelectObject(3);
+       SquarePath(e, emr::kStrokeAndFillPath);
+     },
+     true},
+    {"PsNullPenPolyline",
+     [](EmfBuilder& e) {
+       e.CreatePen(3, kPsNull, 80, kBlueStroke).SelectObject(3);
+       zq::host::PolyRecord(e, emr::kPolyline, kSquarePoints);
+     },
+     false},
+    {"PsNullPenStrokePath",
+     [](EmfBuilder& e) {
+       e.CreatePen(3, kPsNull, 80, kBlueStroke).SelectObject(3);
+       SquarePath(e, emr::kStrokePath);
+     },
+     false},
+    {"StockNullPenLine",
+     [](EmfBuilder& e) {
+       e.SelectStockObject(kNullPen);
+       zq::host::MoveToRecord(e, 1000, 2000);
+       zq::host::LineToRecord(e, 3000, 2000);
+     },
+     false},
+    {"StockNullBrushFillPath",
+     [](EmfBuilder& e) {
+       e.SelectStockObject(kNullBrush);
+       SquarePath(e, emr::kFillPath);
+     },
+     false},
+    {"CreatedNullBrushFillPath",
+     [](EmfBuilder& e) {
+       e.CreateBrush(4, kBsNull, kRedFill).SelectObject(4);
+       SquarePath(e, emr::kFillPath);
+     },
+     false},
+    {"StockNullBrushPatCopy",
+     [](EmfBuilder& e) {
+       e.SelectStockObject(kNullBrush);
+       e.BitBlt(kSquare, rop::kPatCopy);
+     },
+     false},
+    {"CreatedNullBrushPatCopy",
+     [](EmfBuilder& e) {
+       e.CreateBrush(4, kBsNull, kRedFill).SelectObject(4);
+       e.BitBlt(kSquare, rop::kPatCopy);
+     },
+     false},
+    {"PsNullPenAndNullBrushRectangle",
+     [](EmfBuilder& e) {
+       e.CreatePen(3, kPsNull, 80, kBlueStroke).SelectObject(3);
+       e.CreateBrush(4, kBsNull, kRedFill).SelectObject(4);
+       zq::host::BoxRecord(e, emr::kRectangle, kSquare);
+     },
+     false},
+};
+
+void PrintTo(const NullSideCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureNullSides : public testing::TestWithParam<NullSideCase> {};
+
+TEST_P(PictureNullSides, DrawNothingOnTheirSide) {
+  const NullSideCase& c = GetParam();
+  const auto draw = [&](EmfBuilder& e) {
+    e.CreateBrush(1, 0, kRedFill).SelectObject(1);
+    e.CreatePen(2, 0, 80, kBlueStroke).SelectObject(2);
+    c.draw(e);
+  };
+  Reference reference;
+  if (c.filled) {
+    cairo_set_source_rgb(reference.cr(), 1, 0, 0);
+    cairo_rectangle(reference.cr(), 50, 50, 100, 100);
+    cairo_fill(reference.cr());
+  }
+  const picture_test::ExportedPictures exported =
+      picture_test::ExportPicture(picture_test::kWholePage, draw, std::string("picture-null-") + c.name);
+  picture_test::ExpectLooksLike(exported, reference, 4, 4);
+  ASSERT_EQ(exported.forms.size(), 1u);
+  const std::string drawing = picture_test::Drawing(exported.forms[0].content);
+  EXPECT_EQ(CountOperators(drawing, {"S", "s", "b", "b*", "B", "B*"}), 0) << drawing;
+  EXPECT_EQ(CountOperators(drawing, {"f", "f*"}), c.filled ? 1 : 0) << drawing;
+  EXPECT_TRUE(picture_test::PathsArePaintedAtOnce(drawing)) << drawing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PictureNullSides, testing::ValuesIn(kNullSides),
+                         [](const testing::TestParamInfo<NullSideCase>& c) { return c.param.name; });
+
 // Half the pixels of an 8 × 8 pattern set: an opacity of 128.
 Bytes HalfPattern() {
   Bytes half;
   for (int row = 0; row < 8; ++row) half.insert(half.end(), {static_cast<uint8_t>(row % 2 ? 0xAA : 0x55), 0, 0, 0});
   return half;
+}
+
+// An 8 × 8 pattern of 8 bits, its pixels alternating between the two
+// entries of the palette: red and blue, whose mean is (128, 0, 128).
+zq::host::Dib RedBluePattern() {
+  const uint32_t palette[] = {0x0000FF, 0xFF0000};
+  Bytes bits;
+  for (int row = 0; row < 8; ++row)
+    for (int x = 0; x < 8; ++x) bits.push_back(static_cast<uint8_t>((x + row) % 2));
+  return MakeDib(8, 8, 8, palette, bits);
+}
+
+// 2 × 2 pixels of 24 bits, green and white across: a mean of (128, 255, 128).
+zq::host::Dib GreenWhitePattern() {
+  const Bytes bits = {0, 255, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0};
+  return MakeDib(2, 2, 24, {}, bits);
 }
 
 struct BrushCase {
@@ -149,6 +313,18 @@ const BrushCase kBrushes[] = {
        e.SelectStockObject(kBlackPen);
      },
      0, 0, 1, 128 / 255.0},
+    // A pattern of colours paints opaque in their mean colour.
+    {"ColourPattern8Bit", [](EmfBuilder& e) { e.CreateDibPatternBrush(1, RedBluePattern()).SelectObject(1); },
+     128 / 255.0, 0, 128 / 255.0, 1},
+    {"ColourPattern24Bit", [](EmfBuilder& e) { e.CreateDibPatternBrush(1, GreenWhitePattern()).SelectObject(1); },
+     128 / 255.0, 1, 128 / 255.0, 1},
+    {"ColourPatternAfterATranslucentOne",
+     [](EmfBuilder& e) {
+       const uint32_t palette[] = {0, 0xFFFFFF};
+       e.CreateDibPatternBrush(1, MakeDib(8, 8, 1, palette, HalfPattern())).SelectObject(1);
+       e.CreateDibPatternBrush(2, RedBluePattern()).SelectObject(2);
+     },
+     128 / 255.0, 0, 128 / 255.0, 1},
 };
 
 void PrintTo(const BrushCase& c, std::ostream* out) { *out << c.name; }

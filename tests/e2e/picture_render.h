@@ -45,6 +45,18 @@ class Reference {
   std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr_;
 };
 
+// The reference's font as pictures draw theirs: outlines as they are,
+// unhinted, at `size` points.
+inline void UseOutlineFont(cairo_t* cr, const char* family, double size) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
 struct Difference {
   int differing = 0;  // pixels with a channel further off than the tolerance
   int worst = 0;      // the largest channel difference among them

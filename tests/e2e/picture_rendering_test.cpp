@@ -347,6 +347,45 @@ TEST(PictureRendering, PathBracketWithLinesAndArcs) {
   ExpectDrawsLike(draw, reference, "picture_path_bracket", 100, 400);
 }
 
+// A path is painted, or clips, where it was when its bracket closed: the
+// context keeps it in device space, whatever transform is set before the
+// record that uses it. Shapes drawn after it follow the new transform.
+TEST(PictureRendering, HeldPathsStayWhereTheirBracketLeftThem) {
+  const auto draw = [](EmfBuilder& e) {
+    e.CreateBrush(1, 0, kRed).SelectObject(1).SelectStockObject(8);
+    zq::host::BoundsRecord(e, emr::kBeginPath);
+    zq::host::BoxRecord(e, emr::kRectangle, {400, 400, 1600, 1600});
+    zq::host::BoundsRecord(e, emr::kEndPath);
+    zq::host::SetWorldTransformRecord(e, Xform{2, 0, 0, 2, 2000, 400});
+    zq::host::BoundsRecord(e, emr::kFillPath);
+    zq::host::BoxRecord(e, emr::kRectangle, {0, 0, 400, 400});  // (100, 20) to (140, 60) points
+    // A clip path made under one transform and selected under another.
+    e.SaveDc();
+    zq::host::BoundsRecord(e, emr::kBeginPath);
+    zq::host::BoxRecord(e, emr::kEllipse, {0, 600, 800, 1400});  // (100, 80) to (180, 160) points
+    zq::host::BoundsRecord(e, emr::kEndPath);
+    zq::host::ModifyWorldTransformRecord(e, Xform{}, 1);
+    zq::host::ValueRecord(e, emr::kSelectClipPath, 1);
+    e.CreateBrush(2, 0, kBlue).SelectObject(2);
+    zq::host::BoxRecord(e, emr::kRectangle, {2000, 1600, 3600, 4000});
+    e.RestoreDc(-1);
+  };
+  Reference reference;
+  cairo_t* cr = reference.cr();
+  SetRgb(cr, kRed);
+  cairo_rectangle(cr, 20, 20, 60, 60);
+  cairo_rectangle(cr, 100, 20, 40, 40);
+  cairo_fill(cr);
+  cairo_save(cr);
+  EllipsePath(cr, 100, 80, 180, 160);
+  cairo_clip(cr);
+  SetRgb(cr, kBlue);
+  cairo_rectangle(cr, 100, 80, 80, 120);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  ExpectDrawsLike(draw, reference, "picture_held_paths");
+}
+
 // Advances in twips of each character of the text, as cairo places them.
 std::vector<int32_t> Advances(cairo_t* cr, const char* text) {
   std::vector<int32_t> advances;
@@ -359,30 +398,37 @@ std::vector<int32_t> Advances(cairo_t* cr, const char* text) {
   return advances;
 }
 
-void DrawTextPicture();
+void DrawTextPicture(const std::function<void(EmfBuilder&)>& before, const std::string& stem);
 
 TEST(PictureRendering, TextAsOutlines) {
-  DrawTextPicture();
+  DrawTextPicture([](EmfBuilder&) {}, "picture_text");
   // cairo's font caches hold fontconfig patterns until they are reset.
   cairo_debug_reset_static_data();
 }
 
-void DrawTextPicture() {
+// Text is drawn in its colour at full opacity, whatever the brush: here a
+// pattern brush of all pixels set, which leaves fills transparent.
+TEST(PictureRendering, TextIsOpaqueUnderATranslucentBrush) {
+  DrawTextPicture(
+      [](EmfBuilder& e) {
+        const uint32_t palette[] = {0, 0xFFFFFF};
+        e.CreateDibPatternBrush(9, zq::host::MakeDib(8, 8, 1, palette, zq::host::Bytes(32, 0xFF))).SelectObject(9);
+      },
+      "picture_text_translucent_brush");
+  cairo_debug_reset_static_data();
+}
+
+void DrawTextPicture(const std::function<void(EmfBuilder&)>& before, const std::string& stem) {
   Reference reference;
   cairo_t* cr = reference.cr();
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 48);
+  UseOutlineFont(cr, "DejaVu Sans", 48);
   cairo_font_extents_t extents;
   cairo_font_extents(cr, &extents);
   const std::vector<int32_t> hi = Advances(cr, "Hi!");
   const std::vector<int32_t> ok = Advances(cr, "Ok");
 
   const auto draw = [&](EmfBuilder& e) {
+    before(e);
     zq::host::LogFont font;
     font.face = u"DejaVu Sans";
     font.height = -960;  // 48 points
@@ -402,7 +448,7 @@ void DrawTextPicture() {
   SetRgb(cr, kRed);
   cairo_move_to(cr, 20, 150 + extents.ascent);
   cairo_show_text(cr, "Ok");
-  ExpectDrawsLike(draw, reference, "picture_text", 100, 400);
+  ExpectDrawsLike(draw, reference, stem, 100, 400);
 }
 
 }  // namespace

@@ -21,12 +21,14 @@ using zq::host::EmfBuilder;
 
 constexpr uint32_t kRtlReadingOption = 0x0080;  // ETO_RTLREADING
 constexpr uint32_t kGlyphIndexOption = 0x0010;  // ETO_GLYPH_INDEX
+constexpr uint32_t kAdvancePairs = 0x2000;      // ETO_PDY
 constexpr uint32_t kRtlReadingAlign = 0x0100;   // TA_RTLREADING
 constexpr COLORREF kBlue = 0xFF0000;
 
 struct RtlCase {
   const char* name;
   std::u16string text;    // as the record holds it, in reading order
+  const char* utf8;       // the same text
   uint32_t options;       // of the record
   uint32_t align;         // of EMR_SETTEXTALIGN before it
   bool advances;          // the record carries the characters' advances
@@ -34,17 +36,6 @@ struct RtlCase {
 };
 // ctest lists the case by its name.
 void PrintTo(const RtlCase& c, std::ostream* out) { *out << c.name; }
-
-// cairo set up as the picture's font: DejaVu Sans of 36 points, unhinted.
-void UseFont(cairo_t* cr) {
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 36);
-}
 
 // The glyphs cairo maps the UTF-8 text to, one per character.
 std::vector<cairo_glyph_t> GlyphsOf(cairo_t* cr, const std::string& utf8) {
@@ -57,29 +48,12 @@ std::vector<cairo_glyph_t> GlyphsOf(cairo_t* cr, const std::string& utf8) {
   return out;
 }
 
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Each character's advance in twips, in reading order.
-std::vector<int32_t> Advances(cairo_t* cr, const std::u16string& text) {
+std::vector<int32_t> Advances(cairo_t* cr, const std::string& utf8) {
   std::vector<int32_t> advances;
-  for (char16_t c : text) {
+  for (cairo_glyph_t glyph : GlyphsOf(cr, utf8)) {
     cairo_text_extents_t extents;
-    cairo_text_extents(cr, Utf8(std::u16string(1, c)).c_str(), &extents);
+    cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), &glyph, 1, &extents);
     advances.push_back(static_cast<int32_t>(std::lround(extents.x_advance * 20)));
   }
   return advances;
@@ -97,16 +71,22 @@ TEST_P(PictureRtlText, StandsInVisualOrder) {
   const RtlCase& c = GetParam();
   Reference reference;
   cairo_t* cr = reference.cr();
-  UseFont(cr);
+  UseOutlineFont(cr, "DejaVu Sans", 36);
   cairo_font_extents_t extents;
   cairo_font_extents(cr, &extents);
 
   std::u16string recorded = c.text;
   if ((c.options & kGlyphIndexOption) != 0) {
     recorded.clear();
-    for (const cairo_glyph_t& g : GlyphsOf(cr, Utf8(c.text))) recorded += static_cast<char16_t>(g.index);
+    for (const cairo_glyph_t& g : GlyphsOf(cr, c.utf8)) recorded += static_cast<char16_t>(g.index);
   }
-  const std::vector<int32_t> advances = c.advances ? Advances(cr, c.text) : std::vector<int32_t>{};
+  std::vector<int32_t> advances = c.advances ? Advances(cr, c.utf8) : std::vector<int32_t>{};
+  if ((c.options & kAdvancePairs) != 0) {
+    // Each x advance with a y advance of none.
+    std::vector<int32_t> pairs;
+    for (int32_t x : advances) pairs.insert(pairs.end(), {x, 0});
+    advances = pairs;
+  }
   const auto draw = [&](EmfBuilder& e) {
     zq::host::LogFont font;
     font.face = u"DejaVu Sans";
@@ -126,20 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
     Picture, PictureRtlText,
     testing::Values(
         // A run of a right-to-left script reads from the right in any paragraph.
-        RtlCase{"HebrewRun", u"שלום", 0, 0, false, "םולש"},
-        RtlCase{"HebrewUnderRtlReading", u"שלום", kRtlReadingOption, 0, false, "םולש"},
+        RtlCase{"HebrewRun", u"שלום", "שלום", 0, 0, false, "םולש"},
+        RtlCase{"HebrewUnderRtlReading", u"שלום", "שלום", kRtlReadingOption, 0, false, "םולש"},
         // The advances belong to the characters in reading order.
-        RtlCase{"HebrewWithAdvances", u"שלום", 0, 0, true, "םולש"},
+        RtlCase{"HebrewWithAdvances", u"שלום", "שלום", 0, 0, true, "םולש"},
+        RtlCase{"HebrewWithAdvancePairs", u"שלום", "שלום", kAdvancePairs, 0, true, "םולש"},
         // A left-to-right paragraph keeps its Latin run first.
-        RtlCase{"MixedLeftToRight", u"ab שלום", 0, 0, false, "ab םולש"},
+        RtlCase{"MixedLeftToRight", u"ab שלום", "ab שלום", 0, 0, false, "ab םולש"},
         // A right-to-left paragraph by the option or the alignment.
-        RtlCase{"MixedUnderRtlOption", u"ab שלום", kRtlReadingOption, 0, true, "םולש ab"},
-        RtlCase{"MixedUnderRtlAlign", u"ab שלום", 0, kRtlReadingAlign, false, "םולש ab"},
+        RtlCase{"MixedUnderRtlOption", u"ab שלום", "ab שלום", kRtlReadingOption, 0, true, "םולש ab"},
+        RtlCase{"MixedUnderRtlAlign", u"ab שלום", "ab שלום", 0, kRtlReadingAlign, false, "םולש ab"},
         // Latin letters stay in order; the closing mark joins the paragraph.
-        RtlCase{"LatinUnderRtlReading", u"Hi!", kRtlReadingOption, 0, false, "!Hi"},
-        RtlCase{"LatinLeftToRight", u"Hi!", 0, 0, false, "Hi!"},
+        RtlCase{"LatinUnderRtlReading", u"Hi!", "Hi!", kRtlReadingOption, 0, false, "!Hi"},
+        RtlCase{"LatinLeftToRight", u"Hi!", "Hi!", 0, 0, false, "Hi!"},
         // Glyph indices stand in drawing order: nothing is reordered.
-        RtlCase{"GlyphIndicesAsGiven", u"שלום", kGlyphIndexOption | kRtlReadingOption, 0, true, "שלום"}),
+        RtlCase{"GlyphIndicesAsGiven", u"שלום", "שלום", kGlyphIndexOption | kRtlReadingOption, 0, true, "שלום"}),
     [](const testing::TestParamInfo<RtlCase>& c) { return c.param.name; });
 
 }  // namespace

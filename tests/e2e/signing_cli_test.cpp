@@ -124,6 +124,81 @@ TEST_F(SigningCli, EncryptedDocumentIsSigned) {
   EXPECT_TRUE(zq::test::QpdfCheck(output(), {"--password=reader"}).good);
 }
 
+// The time-stamp options as a user meets them: what is refused before
+// anything is exported, and what a stamp that cannot be had says, naming
+// the server and the cause, with the exit code and what is left.
+TEST_F(SigningCli, TimeStampMessagesNameTheServerAndTheCause) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(zq::test::ClosedLoopbackPort()) + "/good";
+  enum class Left { kNothing, kSignedWithoutStamp, kStamped };
+  const struct Case {
+    const char* name;
+    std::vector<std::string> options;  // after the document's signer
+    int exitCode;
+    std::string message;  // a part of standard error; the server it names is checked apart
+    std::string server;   // "" when the message names none
+    Left left;
+  } cases[] = {
+      {"ftp is not taken", {"--tsa", "ftp://127.0.0.1/good"}, 2,
+       "--tsa: 'ftp://127.0.0.1/good' is not an http:// or https:// URL", "", Left::kNothing},
+      {"no scheme", {"--tsa", "127.0.0.1/good"}, 2, "is not an http:// or https:// URL", "", Left::kNothing},
+      {"no server", {"--tsa", "https:///good"}, 2, "--tsa: 'https:///good' names no server", "", Left::kNothing},
+      {"field server of another scheme",
+       {"--sign-field", "Author", "--sign-field-cert", zq::test::TestSigner(SignerKind::kRsa).chainPath,
+        "--sign-field-key", zq::test::TestSigner(SignerKind::kRsa).keyPath, "--sign-field-tsa", "file:///tmp/x"},
+       2, "--sign-field-tsa: 'file:///tmp/x' is not an http:// or https:// URL", "", Left::kNothing},
+      {"server down", {"--tsa", closed, "--tsa-required"}, 1,
+       "export failed with status 15: no time stamp from " + closed + ": the server cannot be reached", closed,
+       Left::kNothing},
+      {"untrusted https", {"--tsa", Server().UntrustedHttpsUrl("good"), "--tsa-required"}, 1,
+       "the server's TLS certificate is not trusted", Server().UntrustedHttpsUrl("good"), Left::kNothing},
+      {"HTTP status", {"--tsa", Server().Url("status500"), "--tsa-required"}, 1,
+       "answered with HTTP status 500, not 200", Server().Url("status500"), Left::kNothing},
+      {"rejected", {"--tsa", Server().Url("rejected"), "--tsa-required"}, 1, "(status 2, rejection)",
+       Server().Url("rejected"), Left::kNothing},
+      {"wrong imprint", {"--tsa", Server().Url("imprint"), "--tsa-required"}, 1, "(wrong imprint)",
+       Server().Url("imprint"), Left::kNothing},
+      {"broken token signature", {"--tsa", Server().Url("badsignature"), "--tsa-required"}, 1,
+       "the signature of the server's token does not verify", Server().Url("badsignature"), Left::kNothing},
+      {"signer not for time stamps", {"--tsa", Server().Url("nousage"), "--tsa-required"}, 1,
+       "not meant for time stamping", Server().Url("nousage"), Left::kNothing},
+      // Not required: one export, the plain signature, and why it has no stamp.
+      {"optional, wrong nonce", {"--tsa", Server().Url("nonce")}, 0,
+       "signed without a time stamp: none from " + Server().Url("nonce") +
+           ": the server's token answers another request (wrong or missing nonce); --tsa-required makes this an error",
+       Server().Url("nonce"), Left::kSignedWithoutStamp},
+      {"optional, server down", {"--tsa", closed}, 0, "signed without a time stamp", closed,
+       Left::kSignedWithoutStamp},
+      {"optional, stamped", {"--tsa", Server().Url("good")}, 0, "", "", Left::kStamped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(output());
+    std::vector<std::string> args = Signer(SignerKind::kRsa);
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string report;
+    const zq::test::ToolResult run = Run(args, &report);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (!c.server.empty()) {
+      EXPECT_NE(run.err.find(c.server), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(run.err.find("exporting again"), std::string::npos) << run.err;
+    if (c.left == Left::kNothing) {
+      EXPECT_FALSE(std::filesystem::exists(output()));
+      continue;
+    }
+    EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos) << report;
+    const auto signatures = Signatures();
+    ASSERT_EQ(signatures.size(), 1u);
+    if (c.left == Left::kStamped) {
+      EXPECT_EQ(zq::test::VerifyToken(signatures[0], Server().root_path()), "");
+      EXPECT_EQ(run.err.find("without a time stamp"), std::string::npos) << run.err;
+    } else {
+      EXPECT_TRUE(signatures[0].token.empty());
+    }
+  }
+}
+
 TEST_F(SigningCli, TimeStampThatCannotBeHad) {
   std::vector<std::string> args = Signer(SignerKind::kRsa);
   args.insert(args.end(), {"--tsa", Server().Url("nonce")});
@@ -138,7 +213,7 @@ TEST_F(SigningCli, TimeStampThatCannotBeHad) {
   std::string report;
   run = Run(args, &report);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find("no time stamp"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("without a time stamp"), std::string::npos) << run.err;
   EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos) << report;
   const auto signatures = Signatures();
   ASSERT_EQ(signatures.size(), 1u);

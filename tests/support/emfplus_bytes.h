@@ -16,6 +16,7 @@ struct EmfPlusData {
   EmfPlusData& F(float v) { return Raw(&v, 4); }
   EmfPlusData& Rect(float x, float y, float w, float h) { return F(x).F(y).F(w).F(h); }
   EmfPlusData& Raw(const void* p, size_t n) {
+    if (n == 0) return *this;  // an empty piece may come with a null pointer
     const size_t at = bytes.size();
     bytes.resize(at + n);
     std::memcpy(bytes.data() + at, p, n);

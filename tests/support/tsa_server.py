@@ -15,6 +15,15 @@ chooses the answer, good or bad in one way:
   /oversized  a good answer followed by 1.5 MiB of zeros
   /slow       a good answer after SLOW_SECONDS
   /redirect   a 302 to /good (which must not be followed)
+  /status302  a good answer sent with HTTP status 302
+  /status500  a good answer sent with HTTP status 500
+  /badsignature  a good answer whose token's signature has one bit changed
+  /nousage    a token signed by a certificate of the same root that is not
+              meant for time stamping (its extended key usage is another)
+  /nocert     a token that does not carry its signer's certificate
+  /growing/TAG       valid tokens, each GROWTH bytes larger than the one
+                     before on the same TAG (one TAG per export)
+  /slowgrowing/TAG   the same, each after SLOW_GROWING_SECONDS
 
 A second listener answers the same over TLS with a certificate of the
 server's own root, which no client trusts.
@@ -32,6 +41,9 @@ import time
 
 LIFETIME = 300
 SLOW_SECONDS = 5
+SLOW_GROWING_SECONDS = 1.5
+GROWTH = 5000
+TST_INFO = "1.2.840.113549.1.9.16.1.4"
 # Offsets in the 53-byte request the filter sends.
 IMPRINT, NONCE = 20, 42
 
@@ -41,28 +53,58 @@ def openssl(*args, data=None):
                           stderr=subprocess.PIPE, check=True, timeout=60).stdout
 
 
+def der_length(n):
+    if n < 0x80:
+        return bytes([n])
+    body = n.to_bytes((n.bit_length() + 7) // 8, "big")
+    return bytes([0x80 | len(body)]) + body
+
+
+def der(tag, content):
+    return bytes([tag]) + der_length(len(content)) + content
+
+
+def der_elements(data):
+    """The whole encodings of the elements inside one DER SEQUENCE."""
+    def header(at):
+        n = data[at + 1]
+        if n < 0x80:
+            return at + 2, n
+        count = n & 0x7F
+        return at + 2 + count, int.from_bytes(data[at + 2:at + 2 + count], "big")
+    start, length = header(0)
+    out, at = [], start
+    while at < start + length:
+        content, n = header(at)
+        out.append(data[at:content + n])
+        at = content + n
+    return out
+
+
 def make_authority(folder):
     ca, ca_key = os.path.join(folder, "tsa-root.pem"), os.path.join(folder, "tsa-root.key")
-    cert, key = os.path.join(folder, "tsa.pem"), os.path.join(folder, "tsa.key")
     ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
     openssl("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-subj", "/CN=Test TSA Root",
             "-days", "2", "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign")
-    csr = os.path.join(folder, "tsa.csr")
-    openssl("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=Test TSA")
-    ext = os.path.join(folder, "tsa.ext")
-    with open(ext, "w") as f:
-        f.write("extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n")
-    openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "9",
-            "-days", "2", "-out", cert, "-extfile", ext)
+
+    def issue(name, subject, extensions, serial):
+        cert, key = os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
+        csr, ext = os.path.join(folder, name + ".csr"), os.path.join(folder, name + ".ext")
+        openssl("req", *ec, "-keyout", key, "-out", csr, "-subj", subject)
+        with open(ext, "w") as f:
+            f.write(extensions)
+        openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", serial,
+                "-days", "2", "-out", cert, "-extfile", ext)
+        return cert, key
+
+    cert, key = issue("tsa", "/CN=Test TSA",
+                      "extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n", "9")
+    # A signer of the same root for other purposes than time stamping.
+    other = issue("other", "/CN=Test Mail Signer",
+                  "extendedKeyUsage=emailProtection\nkeyUsage=critical,digitalSignature\n", "11")
     # The TLS listener's certificate names the loopback address.
-    tls_cert, tls_key = os.path.join(folder, "tls.pem"), os.path.join(folder, "tls.key")
-    tls_csr, tls_ext = os.path.join(folder, "tls.csr"), os.path.join(folder, "tls.ext")
-    openssl("req", *ec, "-keyout", tls_key, "-out", tls_csr, "-subj", "/CN=127.0.0.1")
-    with open(tls_ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", tls_csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "10",
-            "-days", "2", "-out", tls_cert, "-extfile", tls_ext)
+    tls = issue("tls", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n", "10")
     config = os.path.join(folder, "tsa.cnf")
     with open(config, "w") as f:
         f.write(f"""[ tsa ]
@@ -84,11 +126,12 @@ ess_cert_id_alg = sha1
 """)
     with open(os.path.join(folder, "tsa-serial"), "w") as f:
         f.write("01\n")
-    return ca, config, (tls_cert, tls_key)
+    return ca, config, tls, {"tsa": (cert, key), "other": other}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     lock = threading.Lock()  # openssl ts -reply shares one serial file
+    rounds = {}  # requests so far on each growing TAG
 
     def log_message(self, *args):
         pass
@@ -99,6 +142,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             f.write(query)
         with Handler.lock:
             return openssl("ts", "-reply", "-config", self.server.config, "-queryfile", path)
+
+    def resign(self, body, signer, extra_bytes=0, with_certificates=True):
+        """The answer's TSTInfo signed again by another signer, optionally with
+        a certificate of about extra_bytes bytes more in the token."""
+        folder = self.server.folder
+        tag = threading.get_ident()
+        token = os.path.join(folder, f"token-{tag}.der")
+        with open(token, "wb") as f:
+            f.write(der_elements(body)[1])
+        tst = openssl("cms", "-verify", "-noverify", "-inform", "DER", "-binary", "-in", token)
+        cert, key = self.server.signers[signer]
+        args = ["cms", "-sign", "-binary", "-nodetach", "-nosmimecap", "-econtent_type", TST_INFO,
+                "-signer", cert, "-inkey", key, "-md", "sha256", "-outform", "DER"]
+        if not with_certificates:
+            args.append("-nocerts")
+        if extra_bytes:
+            extra, extra_key = os.path.join(folder, f"extra-{tag}.pem"), os.path.join(folder, f"extra-{tag}.key")
+            openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", extra_key, "-out", extra, "-subj", "/CN=Padding", "-days", "2",
+                    "-addext", "nsComment=" + "A" * extra_bytes)
+            args += ["-certfile", extra]
+        signed = openssl(*args, data=tst)
+        return der(0x30, der(0x30, bytes([0x02, 0x01, 0x00])) + signed)
 
     def answer(self, code, body, kind="application/timestamp-reply"):
         self.send_response(code)
@@ -113,6 +179,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.headers.get("Content-Type") != "application/timestamp-query" or len(query) != 53:
             return self.answer(415, b"", "text/plain")
         mode = self.path
+        tag = None
+        if mode.startswith(("/growing/", "/slowgrowing/")):
+            mode, tag = mode.rsplit("/", 1)
         if mode == "/rejected":
             return self.answer(200, bytes.fromhex("3005300302010" + "2"))
         if mode == "/redirect":
@@ -138,10 +207,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = body + bytes(3 << 19)
         elif mode == "/slow":
             time.sleep(SLOW_SECONDS)
-        elif mode != "/good" and mode not in ("/imprint", "/nonce", "/nononce"):
+        elif mode == "/badsignature":
+            # The signature value ends the token, and the token the answer.
+            body = body[:-1] + bytes([body[-1] ^ 0x01])
+        elif mode == "/nousage":
+            body = self.resign(body, "other")
+        elif mode == "/nocert":
+            body = self.resign(body, "tsa", with_certificates=False)
+        elif mode in ("/growing", "/slowgrowing"):
+            with Handler.lock:
+                Handler.rounds[tag] = Handler.rounds.get(tag, 0) + 1
+                count = Handler.rounds[tag]
+            body = self.resign(body, "tsa", extra_bytes=GROWTH * count)
+            if mode == "/slowgrowing":
+                time.sleep(SLOW_GROWING_SECONDS)
+        elif mode not in ("/good", "/imprint", "/nonce", "/nononce", "/status302", "/status500"):
             return self.answer(404, b"", "text/plain")
+        code = {"/status302": 302, "/status500": 500}.get(mode, 200)
         try:
-            self.answer(200, body)
+            self.answer(code, body)
         except OSError:
             pass  # the client gave up
 
@@ -149,12 +233,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    ca, config, tls = make_authority(folder)
+    ca, config, tls, signers = make_authority(folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     secure = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     for s in (server, secure):
         s.daemon_threads = True
-        s.folder, s.config = folder, config
+        s.folder, s.config, s.signers = folder, config, signers
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(*tls)
     secure.socket = context.wrap_socket(secure.socket, server_side=True)

@@ -86,13 +86,16 @@ TEST(CliSettings, TimeStampServersAndSignatureEntriesReachTheRecord) {
   EXPECT_EQ(entries[1].name, u"witness");
   EXPECT_EQ(entries[1].server, u"");
 
-  // Exporting again lets a missing time stamp pass, servers kept, so the
-  // stamps that were given stay in the document.
+  // Required: a missing time stamp fails the export.
   EXPECT_EQ(Field<uint32_t>(settings, ZQ_SET_FLAGS) & ZQ_FLAG_TIMESTAMP_OPTIONAL, 0u);
-  settings.AllowMissingTimestamps();
-  EXPECT_NE(Field<uint32_t>(settings, ZQ_SET_FLAGS) & ZQ_FLAG_TIMESTAMP_OPTIONAL, 0u);
-  EXPECT_EQ(StringField(settings, ZQ_SET_TIMESTAMP_SERVER), u"http://tsa.example/ts");
-  EXPECT_EQ(SignatureEntries(settings)[0].server, u"https://other.example/");
+
+  // Not required: the one export lets a missing time stamp pass from the
+  // start, servers kept, so the stamps that are given stay in the document.
+  const Options optional = Parse({"--sign-cert", c.chainPath, "--sign-key", c.keyPath, "--tsa",
+                                  "http://tsa.example/ts"});
+  ExportSettings once(optional, false);
+  EXPECT_NE(Field<uint32_t>(once, ZQ_SET_FLAGS) & ZQ_FLAG_TIMESTAMP_OPTIONAL, 0u);
+  EXPECT_EQ(StringField(once, ZQ_SET_TIMESTAMP_SERVER), u"http://tsa.example/ts");
 }
 
 TEST(CliSettings, PermissionsDefaultToAllWithAnOwnerPassword) {

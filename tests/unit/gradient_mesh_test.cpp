@@ -113,11 +113,13 @@ TEST(GradientMesh, ChannelsAndVertexLines) {
   EXPECT_EQ(FormatHexByte(0), "00");
   EXPECT_EQ(FormatHexByte(0x7), "07");
   EXPECT_EQ(FormatHexByte(0x1AB), "AB");
-  EXPECT_EQ(MeshChannelByte(0xFF00), 254);
+  // The high byte: 0xFF00 is full intensity.
+  EXPECT_EQ(MeshChannelByte(0xFF00), 255);
   EXPECT_EQ(MeshChannelByte(0xFFFF), 255);
-  EXPECT_EQ(MeshChannelByte(0x8000), 127);
+  EXPECT_EQ(MeshChannelByte(0x8000), 128);
+  EXPECT_EQ(MeshChannelByte(0x00FF), 0);
   const std::string line = MeshVertexLine({0, 20, 0xFFFF, 0x8000, 0});
-  EXPECT_EQ(line, "00 7FFFFFFE 80000026 FF 7F 00\n");
+  EXPECT_EQ(line, "00 7FFFFFFE 80000026 FF 80 00\n");
   EXPECT_EQ(line.size(), 30u);
 }
 

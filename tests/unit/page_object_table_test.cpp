@@ -140,3 +140,30 @@ TEST(PageObjectTable, PatCopyWithAMonoBrushPaintsNothingAndForgetsTheColour) {
 }
 
 }  // namespace
+
+// One metafile for the whole document: objects created and deleted on
+// every page, or created again under the same handle, leave no copies
+// behind, while a saved state still gets back the pen it held.
+TEST(PageObjectTable, CopiesGoWhenNoLaterRecordCanReachThem) {
+  constexpr int kPages = 400;
+  EmfBuilder emf;
+  emf.PageStart(0, 0, 2000, 2000).CreatePen(1, 0, 0, 0x0000FF).SelectObject(1).SaveDc().DeleteObject(1);
+  emf.PageEnd();
+  for (int page = 0; page < kPages; ++page) {
+    emf.PageStart(0, 0, 2000, 2000);
+    emf.CreateBrush(2, kSolid, static_cast<COLORREF>(page)).SelectObject(2).DeleteObject(2);
+    emf.CreateBrush(3, kSolid, static_cast<COLORREF>(page)).SelectObject(3);  // replaces the last page's
+    emf.CreateFont(4, {-240, 400, 0, 0, 0, u"DejaVu Sans"}).SelectObject(4);
+    emf.PageEnd();
+  }
+  emf.PageStart(0, 0, 2000, 2000).RestoreDc();
+  PagePlayer player(emf);
+  player.PlayAll();
+  const PageEngine& engine = player.engine();
+  // The named brush and font, and the pen the saved state holds, with at
+  // most a sweep's worth waiting.
+  EXPECT_LT(engine.objectCopies.held(), 3u + 2 * 64);
+  ASSERT_NE(engine.state.pen, nullptr);
+  EXPECT_EQ(EmfRecord(engine.state.pen).type(), emr::kCreatePen);
+  EXPECT_EQ(EmfRecord(engine.state.pen).U32(24), 0x0000FFu);  // lopnColor
+}

@@ -44,11 +44,8 @@ class RecordingCanvas : public emfplus::Canvas {
   void AddShading(const emfplus::ShadingTile& tile) override { shadings.push_back(tile); }
   void AddPattern(const emfplus::PatternTile& tile) override { patterns.push_back(tile); }
   void AddForm(emfplus::TileForm form) override { forms.push_back(std::move(form)); }
-  bool Spend(uint64_t bytes) override {
-    if (bytes > allowance) return false;
-    allowance -= bytes;
-    return true;
-  }
+  bool Spend(uint64_t bytes) override { return Take(allowance, bytes); }
+  bool SpendOnClip(uint64_t bytes) override { return Take(allowance, bytes) || Take(clipReserve, bytes); }
   void SetEmfRecordsResumed(bool value) override { resumed = value; }
 
   std::vector<emfplus::ShadingTile> shadings;
@@ -56,8 +53,15 @@ class RecordingCanvas : public emfplus::Canvas {
   std::vector<emfplus::TileForm> forms;
   bool resumed = false;
   uint64_t allowance = UINT64_MAX;
+  uint64_t clipReserve = UINT64_MAX;
 
  private:
+  static bool Take(uint64_t& room, uint64_t bytes) {
+    if (bytes > room) return false;
+    room -= bytes;
+    return true;
+  }
+
   std::string content_;
   uint32_t next_ = 100;
 };
@@ -300,8 +304,13 @@ TEST(PictureEmfPlusPicture, PathObjectsDrawnAgainStopWhenTheAllowanceIsSpentButC
   records.Add(0x4033, 0x0100 | 2);
   RecordingCanvas canvas;
   canvas.allowance = 2 * path.bytes.size();
-  EXPECT_EQ(Play(records, canvas), "q\n0.000000 0.000000 0.000000 rg\n/GS255 gs\nm\nl\nf*\nQ\nm\nl\nW* n\n");
+  canvas.clipReserve = 2 * path.bytes.size();
+  // Past the clips' reserve as well, a further clip lets nothing through.
+  records.Add(0x4033, 0x0100 | 2);
+  EXPECT_EQ(Play(records, canvas),
+            "q\n0.000000 0.000000 0.000000 rg\n/GS255 gs\nm\nl\nf*\nQ\nm\nl\nW* n\nm\nl\nl\nl h\nW* n\n");
   EXPECT_EQ(canvas.allowance, 0u);
+  EXPECT_EQ(canvas.clipReserve, 0u);
 }
 
 TEST(PictureEmfPlusPicture, GetDcAndEndOfFileResumeTheEmfRecords) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/emf_builder.h"
+#include "host/emf_picture_records.h"
 #include "host/metafile_scan.h"
 #include "host/picture_page.h"
+#include "platform/gdi.h"
 #include "platform/metafile.h"
 
 namespace {
@@ -91,6 +93,55 @@ TEST(PicturePage, ForeignRecordsGoBetweenPageAndPictureComments) {
   HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(page.size()), page.data());
   EXPECT_NE(handle, nullptr);
   DeleteEnhMetaFile(handle);
+}
+
+// The picture keeps one world transform: each of the file's transform
+// records is restated so that the placement P (the host's first record)
+// stays under the file's own transform W, which becomes W × P.
+TEST(PicturePage, TheFilesWorldTransformsKeepThePlacement) {
+  EmfBuilder emf = Drawing();
+  const zq::host::Xform m{2, 0, 0, 2, 10, 20};
+  zq::host::SetWorldTransformRecord(emf, m);
+  zq::host::ModifyWorldTransformRecord(emf, {}, MWT_IDENTITY);
+  zq::host::ModifyWorldTransformRecord(emf, m, MWT_RIGHTMULTIPLY);
+  zq::host::ModifyWorldTransformRecord(emf, m, MWT_LEFTMULTIPLY);
+  zq::host::ModifyWorldTransformRecord(emf, m, MWT_SET);
+  zq::host::ModifyWorldTransformRecord(emf, m, 9);
+  const Bytes foreign = emf.Finish();
+  const Bytes page = zq::host::WrapAsPicturePage(foreign, zq::host::ScanMetafile(foreign));
+
+  struct Seen {
+    uint32_t type, mode;
+    float m11, m22, dx, dy;
+  };
+  std::vector<Seen> seen;
+  for (size_t at = zq::host::kEmfHeaderSize; at < page.size(); at += ReadU32(page, at + 4)) {
+    const uint32_t type = ReadU32(page, at);
+    if (type != emr::kSetWorldTransform && type != emr::kModifyWorldTransform) continue;
+    seen.push_back({type, type == emr::kModifyWorldTransform ? ReadU32(page, at + 32) : 0, FloatAt(page, at + 8),
+                    FloatAt(page, at + 20), FloatAt(page, at + 24), FloatAt(page, at + 28)});
+  }
+  // P: 250 micrometres a pixel, the frame's corner (10 mm, 20 mm) to 0.
+  const float s = 250 * 1440.0f / 25400, px = -1000 * 1440.0f / 2540, py = -2000 * 1440.0f / 2540;
+  const Seen expected[] = {
+      {emr::kSetWorldTransform, 0, s, s, px, py},                          // the placement
+      {emr::kSetWorldTransform, 0, 2 * s, 2 * s, 10 * s + px, 20 * s + py},  // M × P
+      {emr::kModifyWorldTransform, MWT_SET, s, s, px, py},                 // identity: P
+      {emr::kModifyWorldTransform, MWT_RIGHTMULTIPLY, 2, 2, 10 * s - px, 20 * s - py},  // P⁻¹ × M × P
+      {emr::kModifyWorldTransform, MWT_LEFTMULTIPLY, 2, 2, 10, 20},        // as it was
+      {emr::kModifyWorldTransform, MWT_SET, 2 * s, 2 * s, 10 * s + px, 20 * s + py},
+      {emr::kModifyWorldTransform, 9, 2, 2, 10, 20},                       // an unknown mode, as it was
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].type, expected[i].type);
+    EXPECT_EQ(seen[i].mode, expected[i].mode);
+    EXPECT_NEAR(seen[i].m11, expected[i].m11, 1e-4);
+    EXPECT_NEAR(seen[i].m22, expected[i].m22, 1e-4);
+    EXPECT_NEAR(seen[i].dx, expected[i].dx, 1e-2);
+    EXPECT_NEAR(seen[i].dy, expected[i].dy, 1e-2);
+  }
 }
 
 TEST(PicturePage, FramesThatMakeNoPageAreRefused) {

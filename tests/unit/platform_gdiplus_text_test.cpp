@@ -224,6 +224,40 @@ TEST(PlatformGdiplusText, LinesBreakAndAlignInsideTheLayoutRectangle) {
   EXPECT_EQ(GdipDeleteStringFormat(format), Ok);
 }
 
+// A tab moves the pen to the first stop, in the order of the stops, that
+// lies past it; past every stop it is as wide as a space.
+TEST(PlatformGdiplusText, TabsMoveToTheFirstStopPastThePen) {
+  Family sans(u"Liberation Sans");
+  ASSERT_EQ(sans.status(), Ok);
+  const SansValues& v = Sans();
+  const double scale = 1000.0 / static_cast<double>(v.unitsPerEm);
+  const double right = static_cast<double>(v.hMaxX) * scale;  // of an H at the pen
+  GpStringFormat* format = Typographic();
+  // Stops at 3000, 2000 (a step back) and 6000.
+  const REAL steps[] = {3000, -1000, 4000};
+  ASSERT_EQ(GdipSetStringFormatTabStops(format, 0, 3, steps), Ok);
+  struct Case {
+    const char* label;
+    std::u16string text;
+    double lastPen;
+  };
+  const Case cases[] = {
+      {"one tab", u"H\tH", 3000},
+      {"a stop behind the pen is passed over", u"H\tH\tH", 6000},
+      {"a tab at a stop goes on to the next one past it", u"H\t\tH", 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outline outline = AddString(c.text, sans.get(), 0, 1000, {0, 0, 0, 0}, format);
+    EXPECT_NEAR(outline.bounds.X + outline.bounds.Width, c.lastPen + right, 0.5);
+  }
+  const Outline pastTheStops = AddString(u"H\t\t\tH", sans.get(), 0, 1000, {0, 0, 0, 0}, format);
+  const Outline space = AddString(u"H\t\t H", sans.get(), 0, 1000, {0, 0, 0, 0}, format);
+  EXPECT_NEAR(pastTheStops.bounds.Width, space.bounds.Width, 0.01);
+  EXPECT_GT(pastTheStops.bounds.X + pastTheStops.bounds.Width, 6000 + right);
+  EXPECT_EQ(GdipDeleteStringFormat(format), Ok);
+}
+
 TEST(PlatformGdiplusText, HostileStringsAreRefusedWithoutTouchingThePath) {
   Family sans(u"Liberation Sans");
   ASSERT_EQ(sans.status(), Ok);

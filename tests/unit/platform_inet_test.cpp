@@ -108,12 +108,68 @@ TEST(PlatformInet, PostsAndReadsTheAnswerInPieces) {
     answer.append(piece, read);
   }
   EXPECT_EQ(answer, std::string("\x30\x05\x30\x03\x02\x01\x02", 7));  // status 2, no token
+  DWORD status = 0, length = sizeof status;
+  ASSERT_TRUE(HttpQueryInfoA(request.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+  EXPECT_EQ(status, 200u);
+  EXPECT_FALSE(HttpQueryInfoA(request.h, HTTP_QUERY_STATUS_CODE, &status, &length, nullptr));  // text: not offered
+  EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
 
   // Without the content type the server refuses: the header went as given.
   Handle plain(HttpOpenRequestW(connection.h, u"POST", u"/good", nullptr, nullptr, accept, 0, 0));
   ASSERT_TRUE(HttpSendRequestA(plain.h, nullptr, 0, const_cast<uint8_t*>(query.data()), static_cast<DWORD>(query.size())));
   ASSERT_TRUE(InternetQueryDataAvailable(plain.h, &available, 0, 0));
   EXPECT_EQ(available, 0u);
+  ASSERT_TRUE(HttpQueryInfoA(plain.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+  EXPECT_EQ(status, 415u);
+  // Before its exchange a request has no status.
+  Handle unsent(HttpOpenRequestW(connection.h, u"POST", u"/good", nullptr, nullptr, accept, 0, 0));
+  EXPECT_FALSE(HttpQueryInfoA(unsent.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+}
+
+TEST(PlatformInet, TimeLimitsAreHandedDownAndNeverAboveTheLayers) {
+  const auto limit = [](HINTERNET h, DWORD option) {
+    DWORD value = 0, length = sizeof value;
+    return InternetQueryOptionA(h, option, &value, &length) && length == sizeof value ? value : DWORD{0};
+  };
+  const auto set = [](HINTERNET h, DWORD option, DWORD value) {
+    return InternetSetOptionA(h, option, &value, sizeof value) != FALSE;
+  };
+  Handle session(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  EXPECT_EQ(limit(session.h, INTERNET_OPTION_CONNECT_TIMEOUT), 10000u);
+  EXPECT_EQ(limit(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT), 30000u);
+  ASSERT_TRUE(set(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, 400));
+  EXPECT_TRUE(set(session.h, INTERNET_OPTION_CONNECT_TIMEOUT, 99000));  // kept, but the layer's holds
+  EXPECT_EQ(limit(session.h, INTERNET_OPTION_CONNECT_TIMEOUT), 10000u);
+  Handle connection(Connect(session.h, u"127.0.0.1", 80));
+  EXPECT_EQ(limit(connection.h, INTERNET_OPTION_RECEIVE_TIMEOUT), 400u);
+  Handle request(HttpOpenRequestW(connection.h, u"POST", u"/slow", nullptr, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(limit(request.h, INTERNET_OPTION_RECEIVE_TIMEOUT), 400u);
+  ASSERT_TRUE(set(request.h, INTERNET_OPTION_RECEIVE_TIMEOUT, 0));
+  EXPECT_EQ(limit(request.h, INTERNET_OPTION_RECEIVE_TIMEOUT), 30000u);
+  EXPECT_EQ(limit(connection.h, INTERNET_OPTION_RECEIVE_TIMEOUT), 400u);  // its own stays
+
+  DWORD value = 1;
+  EXPECT_FALSE(InternetSetOptionA(session.h, 77, &value, sizeof value));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INVALID_OPTION);
+  EXPECT_FALSE(InternetSetOptionA(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, 2));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_BAD_OPTION_LENGTH);
+  DWORD small = 2;
+  EXPECT_FALSE(InternetQueryOptionA(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, &small));
+  EXPECT_EQ(small, sizeof(DWORD));
+  HINTERNET forged = reinterpret_cast<HINTERNET>(static_cast<uintptr_t>(0x12345670));
+  EXPECT_FALSE(InternetSetOptionA(forged, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value));
+
+  // The limit holds an exchange: a slow server is cut off at it.
+  zq::test::TimestampServer server;
+  ASSERT_TRUE(server.running());
+  const std::string url = server.Url("slow");
+  Handle slowConnection(Connect(session.h, u"127.0.0.1",
+                                static_cast<INTERNET_PORT>(std::stoul(url.substr(url.rfind(':') + 1)))));
+  Handle slow(HttpOpenRequestW(slowConnection.h, u"POST", u"/slow", nullptr, nullptr, nullptr, 0, 0));
+  const std::vector<uint8_t> query = Query();
+  EXPECT_FALSE(HttpSendRequestA(slow.h, "Content-Type: application/timestamp-query\r\n", 0xFFFFFFFFu,
+                                const_cast<uint8_t*>(query.data()), static_cast<DWORD>(query.size())));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
 }
 
 TEST(PlatformInet, UntrustedCertificateAndOversizedAnswerFail) {

@@ -3,9 +3,11 @@
 // missing answer does to a required and to an optional time stamp.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/inet.h"
 #include "platform/testing.h"
 #include "security/timestamp_state.h"
 #include "security/unsigned_attribute.h"
@@ -33,17 +35,22 @@ TimestampServer& Server() {
 
 class TimestampTest : public ::testing::Test {
  protected:
+  // A slow server costs the test two seconds, not the default limit; that
+  // is also all the time a signature's time stamp has.
+  static constexpr UINT kLimitMs = 2000;
+
   void SetUp() override {
     ASSERT_TRUE(Server().running());
     ASSERT_NE(signer_.get(), nullptr);
-    // A slow server costs the test two seconds, not the default limit.
-    ZqTestSetInternetTimeouts(2000, 2000);
+    ZqTestSetInternetTimeouts(kLimitMs, kLimitMs);
   }
   void TearDown() override { ZqTestSetInternetTimeouts(0, 0); }
 
   struct Result {
     int32_t code = 0;
     std::string pdf, path;
+    uint32_t cause = 0;  // why no time stamp was had
+    std::chrono::milliseconds took{0};
   };
 
   Result Sign(const std::u16string& server, bool optional, uint32_t reservation = 0) {
@@ -57,7 +64,10 @@ class TimestampTest : public ::testing::Test {
     if (reservation != 0) player.e().set_signature_reservation(reservation);
     player.PlayAll();
     Result result;
+    const auto start = std::chrono::steady_clock::now();
     result.code = RaisedCode([&] { result.pdf = player.Finish(); });
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    result.cause = player.e().timestamp_state().missed;
     if (result.code == 0) result.path = zq::test::WriteOutputFile("timestamped", result.pdf);
     return result;
   }
@@ -170,6 +180,50 @@ TEST_F(TimestampTest, BadAnswersFailARequiredTimestampAndLeaveAnOptionalOneOut) 
     const zq::test::SignatureParts parts = ExpectValidSignature(Sign(Wide(c.url), true));
     EXPECT_TRUE(parts.ok);
     EXPECT_TRUE(parts.token.empty());
+  }
+}
+
+// Servers that would stretch the export or have a token embedded that
+// proves nothing: each gives status 15 when the stamp is required and the
+// plain signature when it is optional, with its cause, within the time
+// stamp's own limit (plus the export's own work, loosely).
+TEST_F(TimestampTest, StretchingOrUncheckedTokensGiveTheirCauseWithinTheLimit) {
+  const struct Case {
+    const char* name;
+    std::string mode;
+    std::vector<uint32_t> causes;  // any of these
+  } cases[] = {
+      {"tokens that keep growing", "growing/", {ZQ_TSA_TOO_LARGE}},
+      // The second answer would come after the limit: it is cut off there.
+      {"slow tokens that keep growing", "slowgrowing/",
+       {ZQ_TSA_NO_ANSWER | ERROR_INTERNET_TIMEOUT, uint32_t{ZQ_TSA_OUT_OF_TIME}}},
+      {"valid token with status 302", "status302", {ZQ_TSA_HTTP_STATUS | 302}},
+      {"valid token with status 500", "status500", {ZQ_TSA_HTTP_STATUS | 500}},
+      {"token with a broken signature", "badsignature", {ZQ_TSA_BAD_SIGNATURE}},
+      {"token signed for another purpose", "nousage", {ZQ_TSA_NOT_FOR_TIMESTAMPS}},
+      {"token without its signer's certificate", "nocert", {ZQ_TSA_MALFORMED}},
+      // Causes of the checks that were there before.
+      {"wrong imprint", "imprint", {ZQ_TSA_WRONG_IMPRINT}},
+      {"granted with modifications", "modified", {ZQ_TSA_REJECTED | 1}},
+      {"rejected", "rejected", {ZQ_TSA_REJECTED | 2}},
+  };
+  int tag = 0;
+  for (const Case& c : cases) {
+    for (const bool optional : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (optional ? ", optional" : ", required"));
+      std::string mode = c.mode;
+      if (mode.back() == '/') mode += std::to_string(++tag);  // a fresh series of tokens
+      const Result result = Sign(Wide(Server().Url(mode)), optional);
+      EXPECT_EQ(result.code, optional ? 0 : kErrorTimestamp);
+      EXPECT_NE(std::find(c.causes.begin(), c.causes.end(), result.cause), c.causes.end())
+          << std::hex << result.cause;
+      EXPECT_LT(result.took.count(), kLimitMs + 1500);
+      if (optional) {
+        const zq::test::SignatureParts parts = ExpectValidSignature(result);
+        EXPECT_TRUE(parts.ok);
+        EXPECT_TRUE(parts.token.empty());
+      }
+    }
   }
 }
 

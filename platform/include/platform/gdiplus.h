@@ -75,7 +75,10 @@ typedef enum GpFontStyle {
   FontStyleStrikeout = 8
 } GpFontStyle;
 
-typedef enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 } StringAlignment;
+// The enumerations a caller may hand any 32-bit value of (records carry
+// them as such) have the width of INT, so that the setters can refuse a
+// value outside them.
+typedef enum StringAlignment : INT { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 } StringAlignment;
 
 typedef enum StringFormatFlags {
   StringFormatFlagsDirectionRightToLeft = 0x0001,
@@ -89,7 +92,7 @@ typedef enum StringFormatFlags {
   StringFormatFlagsNoClip = 0x4000
 } StringFormatFlags;
 
-typedef enum StringTrimming {
+typedef enum StringTrimming : INT {
   StringTrimmingNone = 0,
   StringTrimmingCharacter = 1,
   StringTrimmingWord = 2,
@@ -98,7 +101,7 @@ typedef enum StringTrimming {
   StringTrimmingEllipsisPath = 5
 } StringTrimming;
 
-typedef enum StringDigitSubstitute {
+typedef enum StringDigitSubstitute : INT {
   StringDigitSubstituteUser = 0,
   StringDigitSubstituteNone = 1,
   StringDigitSubstituteNational = 2,

@@ -1,0 +1,19 @@
+// The colour of a DIB pattern brush in a picture. A 1-bit pattern is the
+// host's dots for a translucent fill and keeps its opacity reading; a
+// pattern of colours (a texture of a drawing program or an office suite) is
+// not drawn as a tiling, so it paints in the mean colour of its pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class EmfRecord;
+
+// The record's bitmap is 1 bit deep (its header lies inside the record).
+bool IsMonoPattern(const EmfRecord& record);
+// The mean colour (a COLORREF) of the pixels of an EMR_CREATEDIBPATTERNBRUSHPT
+// bitmap, over a grid of at most 64 x 64 of them, so that selecting a large
+// pattern costs no more than a small one. Empty when the bitmap is not one
+// the converters take, or its colours are palette indexes (DIB_PAL_COLORS)
+// of a palette the picture does not keep.
+std::optional<uint32_t> PatternMeanColour(const EmfRecord& record);
