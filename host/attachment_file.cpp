@@ -21,7 +21,7 @@ AttachmentFile::AttachmentFile(const std::string& path) {
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd_);
-    throw std::runtime_error(path + ": not a regular file");
+    throw std::runtime_error(path + ": " + (S_ISDIR(status.st_mode) ? FileReason(EISDIR) : "not a regular file"));
   }
   if (status.st_size == 0) {
     ::close(fd_);

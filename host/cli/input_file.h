@@ -1,6 +1,6 @@
 // The bytes of one input file, read-only: a regular file is mapped, so that
-// the command holds one copy of a metafile, the one it hands to the
-// filter's handle; a pipe or a device is read into memory.
+// what the command reads is not held twice; a pipe or a device is read into
+// memory.
 #pragma once
 
 #include <cstdint>

@@ -61,10 +61,9 @@ OutputTarget::OutputTarget(const std::string& path) : shown_(path == "-" ? "stan
   }
   target_ = target.string();
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(pattern.data());
+  fd_ = MakeTemporaryFile(pattern);
   if (fd_ < 0) throw Failure(shown_, std::string("cannot write in its folder: ") + zq::host::FileReason(errno));
   temporary_ = pattern;
-  RemoveOnSignal(temporary_.c_str());
   ::fchmod(fd_, mode);
 }
 

@@ -16,6 +16,7 @@
 #include "host/metafile_scan.h"
 #include "host/picture_page.h"
 #include "host/record_limits.h"
+#include "host/utf16.h"
 #include "platform/kernel.h"
 #include "platform/metafile.h"
 
@@ -57,8 +58,20 @@ std::string LimitNote(const std::string& path, const std::vector<zq::host::Recor
   text += pixels ? " left out: a bitmap may have at most " + std::to_string(zq::host::kMaxBitmapPixels) + " pixels"
                  : " left out: a shape in a picture may have at most " + std::to_string(zq::host::kMaxPicturePoints) +
                        " points";
-  return text + ", and " + zq::host::RecordTypeName(first->type) + " at byte " + std::to_string(first->offset) +
-         " has " + amount;
+  const std::string record = std::string(zq::host::RecordTypeName(first->type)) + " at byte " +
+                             std::to_string(first->offset);
+  return text + (count == 1 ? ", and " + record + " has " : ", and the first, " + record + ", has ") + amount;
+}
+
+// The file read by the platform into a handle of its own; none when the
+// platform refuses it (its last error says why).
+zq::host::MetafileHandle ReadIntoHandle(const std::string& path) {
+  const std::optional<std::u16string> wide = zq::host::Utf8ToUtf16(path);
+  if (!wide) {
+    SetLastError(ERROR_INVALID_DATA);  // a name the platform cannot take: mapped instead
+    return {};
+  }
+  return zq::host::MetafileHandle(GetEnhMetaFileW(reinterpret_cast<const WCHAR*>(wide->c_str())));
 }
 
 }  // namespace
@@ -80,9 +93,20 @@ PageInputs::PageInputs(const std::vector<std::string>& arguments) {
 
 zq::host::MetafileHandle PageInputs::Load(size_t index) {
   const std::string& path = paths_.at(index);
-  // Mapped, not copied: the handle made below holds the one copy.
-  std::optional<InputFile> file(std::in_place, path);
-  std::span<const uint8_t> bits = file->bytes();
+  // Read straight into the handle, which holds the one copy of the file;
+  // a file the platform refuses is mapped, so that the scan says why.
+  zq::host::MetafileHandle handle = ReadIntoHandle(path);
+  std::optional<InputFile> file;
+  std::span<const uint8_t> bits;
+  if (handle) {
+    UINT size = 0;
+    const BYTE* view = ZqEnhMetaFileView(handle.get(), &size);
+    if (view == nullptr) throw Failure(path, "not an enhanced metafile");
+    bits = {view, size};
+  } else {
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw Failure(path, OutOfMemoryText());
+    bits = file.emplace(path).bytes();
+  }
   zq::host::MetafileScan scan;
   zq::host::Bytes wrapped;
   try {
@@ -93,8 +117,9 @@ zq::host::MetafileHandle PageInputs::Load(size_t index) {
     if (!scan.hostComments) {
       wrapped = zq::host::WrapAsPicturePage(bits, scan);
       pictures_.push_back(path);
-      file.reset();
       bits = wrapped;
+      handle = zq::host::MetafileHandle();  // the file's own records are in the page now
+      file.reset();
     }
   } catch (const std::runtime_error& e) {
     throw Failure(path, e.what());
@@ -102,8 +127,9 @@ zq::host::MetafileHandle PageInputs::Load(size_t index) {
   if (scan.hostComments && scan.pageStarts == 0)
     throw Failure(path, "its host comments mark no page start, so it would give no page");
   for (const std::u16string& name : scan.signatureFields) signatureFields_.insert(name);
+  if (handle) return handle;
   if (bits.size() > UINT32_MAX) throw Failure(path, "too large for a metafile (4 GiB at most)");
-  zq::host::MetafileHandle handle(SetEnhMetaFileBits(static_cast<UINT>(bits.size()), bits.data()));
+  handle = zq::host::MetafileHandle(SetEnhMetaFileBits(static_cast<UINT>(bits.size()), bits.data()));
   if (!handle)
     throw Failure(path, GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? OutOfMemoryText() : "not an enhanced metafile");
   return handle;

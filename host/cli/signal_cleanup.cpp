@@ -1,10 +1,12 @@
 #include "host/cli/signal_cleanup.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace zq::cli {
@@ -41,14 +43,29 @@ void InstallOnce() {
 
 }  // namespace
 
-bool RemoveOnSignal(const char* path) {
+int MakeTemporaryFile(std::string& pattern) {
   InstallOnce();
+  // A path the system can create is shorter than PATH_MAX.
+  if (pattern.size() >= sizeof g_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sigset_t signals;
+  sigset_t before;
+  sigemptyset(&signals);
+  for (int signal : kSignals) sigaddset(&signals, signal);
+  pthread_sigmask(SIG_BLOCK, &signals, &before);
   g_armed.store(false);
-  const size_t length = std::strlen(path);
-  if (length >= sizeof g_path) return false;
-  std::memcpy(g_path, path, length + 1);
-  g_armed.store(true);
-  return true;
+  const int fd = ::mkstemp(pattern.data());
+  const int error = errno;
+  if (fd >= 0) {
+    std::memcpy(g_path, pattern.c_str(), pattern.size() + 1);
+    g_armed.store(true);
+  }
+  // A signal that came meanwhile is taken here, with the path known.
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return fd;
 }
 
 void KeepOnSignal() { g_armed.store(false); }

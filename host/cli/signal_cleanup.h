@@ -4,12 +4,15 @@
 // async-signal-safe calls run in it, on a path copied beforehand.
 #pragma once
 
+#include <string>
+
 namespace zq::cli {
 
-// Installs the handlers on first use (a signal the process was started
-// ignoring stays ignored) and registers the file; false when the path is
-// too long to hold, which a path the system opened never is.
-bool RemoveOnSignal(const char* path);
+// mkstemp(pattern), the file registered for removal before any of the
+// signals can be taken: they wait while it is made. Installs the handlers
+// on first use (a signal the process was started ignoring stays ignored).
+// Answers the descriptor, or -1 with errno set.
+int MakeTemporaryFile(std::string& pattern);
 // After the file was renamed or removed: nothing to remove any more.
 void KeepOnSignal();
 

@@ -1,6 +1,7 @@
 #include "host/cli/signer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,10 @@ namespace {
 void ExpectReadable(const std::string& path, const std::string& option) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) throw CliError(option + " " + path + ": " + zq::host::FileReason(errno), kExitFailed);
+  struct stat status {};
+  const bool directory = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
   ::close(fd);
+  if (directory) throw CliError(option + " " + path + ": " + zq::host::FileReason(EISDIR), kExitFailed);
 }
 
 }  // namespace

@@ -61,13 +61,22 @@ HENHMETAFILE Refuse(DWORD code) {
   return nullptr;
 }
 
-// Copies the first `length` bytes, a length CheckedLength has accepted.
-HENHMETAFILE Register(const BYTE* bits, size_t length) {
+// Files the bytes of a metafile that CheckedLength has accepted.
+HENHMETAFILE Register(std::vector<BYTE>&& bytes) {
   auto& metafiles = Metafiles();
   try {
-    Metafile metafile{std::vector<BYTE>(bits, bits + length)};
+    Metafile metafile{std::move(bytes)};
     auto lock = metafiles.Acquire();
     return reinterpret_cast<HENHMETAFILE>(metafiles.Add(lock, std::move(metafile)));
+  } catch (...) {
+    return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+// Copies the first `length` bytes.
+HENHMETAFILE Register(const BYTE* bits, size_t length) {
+  try {
+    return Register(std::vector<BYTE>(bits, bits + length));
   } catch (...) {
     return Refuse(ERROR_NOT_ENOUGH_MEMORY);
   }
@@ -129,6 +138,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bits) {
 
 HENHMETAFILE GetEnhMetaFileW(const WCHAR* path) {
   if (path == nullptr) return Refuse(ERROR_INVALID_PARAMETER);
+  if (ZqTestShouldFail("GetEnhMetaFileW")) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
   try {
     const int needed = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
     if (needed <= 1) return Refuse(ERROR_FILE_NOT_FOUND);
@@ -139,7 +149,9 @@ HENHMETAFILE GetEnhMetaFileW(const WCHAR* path) {
     if (!ReadWholeFile(utf8, &content)) return nullptr;
     const size_t length = CheckedLength(content.data(), content.size());
     if (length == 0) return Refuse(ERROR_INVALID_DATA);
-    return Register(content.data(), length);
+    // The bytes read are the handle's: a file is held once, not twice.
+    content.resize(length);
+    return Register(std::move(content));
   } catch (...) {
     return Refuse(ERROR_NOT_ENOUGH_MEMORY);
   }

@@ -257,6 +257,10 @@ const CommandCase kCommands[] = {
      Output::kNone},
     {"ScriptIsADirectory", {"--javascript", "@.", "-o", "@out.pdf"}, 1, "/.: is a directory\n", "out.pdf",
      Output::kNone},
+    {"AttachmentIsADirectory", {"--attach", "@.", "-o", "@out.pdf"}, 1, "/.: is a directory\n", "out.pdf",
+     Output::kNone},
+    {"CertificateIsADirectory", {"--sign-cert", "@.", "--sign-key", "@script.js", "-o", "@out.pdf"}, 1,
+     "/.: is a directory\n", "out.pdf", Output::kNone},
     // Records a limit leaves out: said, and the export still succeeds.
     {"ShapeOverThePointLimit", {"-o", "@out.pdf", "@long-line.emf"}, 0,
      "long-line.emf: a record is left out: a shape in a picture may have at most 2097152 points, and "

@@ -61,7 +61,8 @@ TEST(PictureGradients, RectanglesAsAxialShadings) {
 // A TRIVERTEX colour is its channels' high bytes: 0xFF00 is full red, in
 // the axial shading's function and in the triangle data alike.
 TEST(PictureGradients, ChannelsOfFullIntensity) {
-  const GradientVertex vertices[] = {{800, 800, 0xFF00, 0x80FF, 0}, {3200, 3200, 0xFF00, 0, 0x00FF}, {800, 3200, 0, 0, 0}};
+  const GradientVertex vertices[] = {
+      {800, 800, 0xFF00, 0x80FF, 0}, {3200, 3200, 0xFF00, 0, 0x00FF}, {800, 3200, 0, 0, 0}};
   const uint32_t rectangle[] = {0, 1};
   const uint32_t triangle[] = {0, 1, 2};
   const auto exported = ExportPicture(kWholePage, [&](EmfBuilder& e) {

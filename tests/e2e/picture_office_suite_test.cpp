@@ -1,12 +1,15 @@
 // A picture as an office suite writes it (office.emf, written by libUEMF):
 // fills under white pens of the style PS_NULL, a gradient of 256 adjacent
-// strips, a translucent box of dots over them and a dashed grid. It renders
-// as cairo draws the same geometry, with no seam between the strips.
+// strips, a translucent box of dots over them, a dashed grid and a Hebrew
+// label. It renders as cairo draws the same geometry, with no seam between
+// the strips and the label in reading order.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "office_scene.h"
 #include "tests/e2e/fixture_pictures.h"
@@ -56,6 +59,28 @@ void DrawOffice(cairo_t* cr) {
   }
 }
 
+// The label in visual order: its last character leftmost, each glyph where
+// the advances of the characters right of it in the text end.
+void DrawLabel(cairo_t* cr) {
+  picture_test::UseOutlineFont(cr, "DejaVu Sans", Pt(-kLabelHeight));
+  const char* letters[kLabelLength] = {"ש", "ל", "ו", "ם"};
+  std::vector<cairo_glyph_t> placed;
+  double x = Pt(kLabelX);
+  for (int i = kLabelLength - 1; i >= 0; --i) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, Pt(kLabelY), letters[i],
+                                     static_cast<int>(std::strlen(letters[i])), &glyphs, &count, nullptr, nullptr,
+                                     nullptr);
+    if (count == 1) placed.push_back(glyphs[0]);
+    cairo_glyph_free(glyphs);
+    x += Pt(kLabelAdvances[i]);
+  }
+  ASSERT_EQ(placed.size(), static_cast<size_t>(kLabelLength));
+  SetColour(cr, kLabelColour);
+  cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+}
+
 int Count(const std::string& content, const std::string& op) {
   int count = 0;
   std::istringstream tokens(content);
@@ -63,7 +88,15 @@ int Count(const std::string& content, const std::string& op) {
   return count;
 }
 
-TEST(PictureOfficeSuite, LooksAsItsProgramDrewIt) {
+class PictureOfficeSuite : public testing::Test {
+ protected:
+  void TearDown() override {
+    // cairo's font caches hold fontconfig patterns until they are reset.
+    cairo_debug_reset_static_data();
+  }
+};
+
+TEST_F(PictureOfficeSuite, LooksAsItsProgramDrewIt) {
   const picture_test::ExportedPictures exported =
       picture_test::ExportPicture(picture_test::kWholePage, picture_test::FixturePage("office"), "picture-office");
   ASSERT_EQ(exported.forms.size(), 1u);
@@ -77,6 +110,7 @@ TEST(PictureOfficeSuite, LooksAsItsProgramDrewIt) {
 
   picture_test::Reference reference;
   DrawOffice(reference.cr());
+  DrawLabel(reference.cr());
   picture_test::ExpectLooksLike(exported, reference, 24, 400);
 
   // Between the strips, above the box: every pixel of the ramp has the
@@ -96,6 +130,13 @@ TEST(PictureOfficeSuite, LooksAsItsProgramDrewIt) {
     EXPECT_GE(red, previousRed - 2) << "at x " << x;
     previousRed = red;
   }
+
+  // The label on its own, where glyph edges are shaded a little otherwise
+  // by the two renderers: in reading order it matches, the same letters
+  // left to right differ in some 50 pixels.
+  const picture_test::Area label{static_cast<int>(Pt(kLabelX)) - 6, static_cast<int>(Pt(kLabelY)) - 24,
+                                 static_cast<int>(Pt(kLabelX)) + 56, static_cast<int>(Pt(kGridTop)) - 2};
+  EXPECT_LE(picture_test::Compare(rendered, reference, 100, label).differing, 10);
 }
 
 }  // namespace

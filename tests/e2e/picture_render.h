@@ -72,10 +72,15 @@ inline int ChannelDistance(uint32_t a, uint32_t b) {
 // Each rendered pixel against the nearest match among the reference pixels
 // around it: an edge that one renderer puts a pixel further than the other
 // is not a difference.
-inline Difference Compare(const page_test::Raster& rendered, Reference& reference, int tolerance) {
+// The pixels compared: the whole page, or a part of it.
+struct Area {
+  int left = 0, top = 0, right = 200, bottom = 200;
+};
+
+inline Difference Compare(const page_test::Raster& rendered, Reference& reference, int tolerance, Area area = {}) {
   Difference d;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 200; ++x) {
+  for (int y = std::max(area.top, 0); y < std::min(area.bottom, 200); ++y) {
+    for (int x = std::max(area.left, 0); x < std::min(area.right, 200); ++x) {
       const uint32_t a = rendered.At(x, y);
       int off = 255;
       for (int dy = -1; dy <= 1 && off > tolerance; ++dy)
