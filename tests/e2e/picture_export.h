@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ using zq::host::EmfBuilder;
 // One picture's Form XObject as exported.
 struct PictureForm {
   const zq::test::PdfObject* object = nullptr;
+  // A large picture's form names its resource dictionary as an object of
+  // its own: here it stands in place of the reference.
   std::string dictionary;
   std::string content;  // inflated
 };
@@ -40,6 +43,12 @@ inline std::vector<PictureForm> Forms(const zq::test::PdfModel& model) {
     PictureForm form;
     form.object = &object;
     form.dictionary = object.dictionary;
+    const std::optional<std::string> resources = object.Get("/Resources");
+    if (const zq::test::PdfObject* named = resources ? model.Resolve(*resources) : nullptr) {
+      const size_t at = form.dictionary.find("/Resources " + *resources);
+      if (at != std::string::npos)
+        form.dictionary.replace(at, 11 + resources->size(), "/Resources\n" + std::string(named->Value()));
+    }
     form.content = zq::test::StreamData(object).value_or("<no stream>");
     forms.push_back(form);
   }
