@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/pdf_exporter.h"
+#include "page/pattern_density.h"
+#include "support/error.h"
 
 namespace {
 
@@ -90,6 +92,10 @@ uint8_t* PdfExporter::StoreObjectRecord(const EmfRecord& record) {
   // The metafile is played one page at a time, and objects live on.
   uint8_t* copy = engine_.objectCopies.Store(index, record.bytes(), record.size());
   objects[index] = copy;
+  // A large pattern is read once, however often it is selected.
+  auto& densities = engine_.patternDensities;
+  if (index >= densities.size()) densities.resize(size_t{index} + 1);
+  densities[index] = record.type() == emr::kCreateDibPatternBrushPt ? PatternDensity(record) : std::nullopt;
   engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
   return copy;
 }
@@ -121,7 +127,9 @@ void PdfExporter::SelectObjectRecord(const EmfRecord& record) {
   // A DIB pattern brush only sets the density of the translucent fills;
   // the solid brush stays selected.
   if (created.type() == emr::kCreateDibPatternBrushPt) {
-    engine_.patternDensity = MonoPatternDensity(created);
+    const std::optional<int16_t> density = engine_.patternDensities[index];
+    if (!density) RaiseError(kErrorInternal);
+    engine_.patternDensity = *density;
     return;
   }
   if (const uint8_t** slot = SlotFor(state, created.type())) *slot = object;
