@@ -74,6 +74,22 @@ inline ExportedPictures ExportPicture(const RECT& frame, const std::function<voi
   return result;
 }
 
+// Polylines of points scattered over 4000 x 4000 twips: content that
+// compresses too little for a picture to hold it whole.
+inline std::vector<std::vector<POINT>> ScatteredLines(int count, int points) {
+  std::vector<std::vector<POINT>> lines(static_cast<size_t>(count));
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>(seed >> 8 & 0xFFF);  // 0 .. 4095
+  };
+  for (auto& line : lines) {
+    line.resize(static_cast<size_t>(points));
+    for (POINT& point : line) point = POINT{next() % 4000, next() % 4000};
+  }
+  return lines;
+}
+
 // The content after the set-up lines of a picture (two "cm", the starting
 // pen, the white rectangle and its fill).
 inline std::string Drawing(const std::string& content) {

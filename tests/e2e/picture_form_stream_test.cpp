@@ -17,24 +17,8 @@ namespace {
 
 using picture_test::EmfBuilder;
 
-// Polylines of scattered points: content that compresses too little to
-// stay within a window.
 constexpr int kLines = 16;
 constexpr int kPointsPerLine = 4000;
-
-std::vector<std::vector<POINT>> ScatteredLines() {
-  std::vector<std::vector<POINT>> lines(kLines);
-  uint32_t seed = 12345;
-  const auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int32_t>(seed >> 8 & 0xFFF);  // 0 .. 4095
-  };
-  for (auto& line : lines) {
-    line.resize(kPointsPerLine);
-    for (POINT& point : line) point = POINT{next() % 4000, next() % 4000};
-  }
-  return lines;
-}
 
 std::string Coordinate(int32_t twips) {
   char text[32];
@@ -66,7 +50,7 @@ class PictureFormStream : public testing::TestWithParam<Case> {};
 
 TEST_P(PictureFormStream, ALargePictureIsWrittenAsItGrows) {
   const Case& c = GetParam();
-  const std::vector<std::vector<POINT>> lines = ScatteredLines();
+  const std::vector<std::vector<POINT>> lines = picture_test::ScatteredLines(kLines, kPointsPerLine);
   EmfBuilder emf;
   emf.PageStart(0, 0, 4000, 4000).PictureStart({0, 0, 4000, 4000});
   for (const auto& line : lines) zq::host::PolyRecord(emf, emr::kPolyline16, line);
