@@ -208,10 +208,11 @@ class PdfExporter {
   void ReleasePageMetafile();
   void PlayRecord(uint8_t* record);
   bool IsIdentityMapping() const;
-  // Object table (object_table.cpp).
+  // Object table (object_table.cpp, pattern_density.cpp).
   uint8_t* StoreObjectRecord(const EmfRecord& record);  // answers the table's copy
   void DeleteObjectRecord(const EmfRecord& record);
   void SelectObjectRecord(const EmfRecord& record);
+  int16_t MonoPatternDensity(const EmfRecord& record) const;
   // Exclusions (exclusions.cpp).
   void ExcludeClipRect(const EmfRecord& record);
   bool PopExclusionLevel();

@@ -4,8 +4,6 @@
 #include <array>
 
 #include "core/pdf_exporter.h"
-#include "page/pattern_density.h"
-#include "support/error.h"
 
 namespace {
 
@@ -92,10 +90,10 @@ uint8_t* PdfExporter::StoreObjectRecord(const EmfRecord& record) {
   // The metafile is played one page at a time, and objects live on.
   uint8_t* copy = engine_.objectCopies.Store(index, record.bytes(), record.size());
   objects[index] = copy;
-  // A large pattern is read once, however often it is selected.
+  // A new object under the index is measured afresh when it is selected.
   auto& densities = engine_.patternDensities;
   if (index >= densities.size()) densities.resize(size_t{index} + 1);
-  densities[index] = record.type() == emr::kCreateDibPatternBrushPt ? PatternDensity(record) : std::nullopt;
+  densities[index].reset();
   engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
   return copy;
 }
@@ -127,8 +125,9 @@ void PdfExporter::SelectObjectRecord(const EmfRecord& record) {
   // A DIB pattern brush only sets the density of the translucent fills;
   // the solid brush stays selected.
   if (created.type() == emr::kCreateDibPatternBrushPt) {
-    const std::optional<int16_t> density = engine_.patternDensities[index];
-    if (!density) RaiseError(kErrorInternal);
+    // A large pattern is read once, however often it is selected.
+    std::optional<int16_t>& density = engine_.patternDensities[index];
+    if (!density) density = MonoPatternDensity(created);
     engine_.patternDensity = *density;
     return;
   }

@@ -38,8 +38,8 @@ struct PageEngine {
   // created it, and the font handler rewrites its record.
   ObjectCopies objectCopies;
   uint32_t highestObject = 0;
-  // By handle index: the opacity of a DIB pattern brush, measured once when
-  // it is created (empty when its bitmap does not lie inside the record).
+  // By handle index: the opacity of a DIB pattern brush, measured when it
+  // is first selected; empty until then.
   std::vector<std::optional<int16_t>> patternDensities;
   GraphicsState state;
   std::vector<GraphicsState> stack;

@@ -2,7 +2,7 @@
 // are not set. The host draws translucent fills as a pattern of dots.
 #include <bit>
 
-#include "page/emf_record.h"
+#include "core/pdf_exporter.h"
 #include "page/pattern_density.h"
 
 namespace {
@@ -48,4 +48,10 @@ std::optional<int16_t> PatternDensity(const EmfRecord& record) {
   const double density =
       256.0 - static_cast<double>(set) / (static_cast<double>(width) * static_cast<double>(height)) * 256.0;
   return static_cast<int16_t>(density > 255.0 ? 255 : static_cast<int>(density));
+}
+
+int16_t PdfExporter::MonoPatternDensity(const EmfRecord& record) const {
+  const std::optional<int16_t> density = PatternDensity(record);
+  if (!density) RaiseError(kErrorInternal);
+  return *density;
 }
