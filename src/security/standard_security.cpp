@@ -45,6 +45,7 @@ void StandardSecurity::Wipe() {
   SecureZero(userValue, sizeof userValue);
   SecureZero(keyBuffer, sizeof keyBuffer);
   Rc4::SetKey(rc4, nullptr, 0);
+  piecesOpen = false;
 }
 
 int32_t PermissionsFromHostBits(uint32_t hostBits) {
