@@ -38,6 +38,7 @@ std::vector<uint32_t> SizesOf(Amplification kind) {
     case Amplification::kWidening: return {500, 2000};
     case Amplification::kGlyphOutlines: return {2000, 10000, 100000};
     case Amplification::kPictureContent: return {100, 500};
+    case Amplification::kPatternSelections: return {2000, 10000};
   }
   return {};
 }

@@ -21,6 +21,7 @@ enum class Amplification {
   kWidening,        // an EMF+ path of wide Béziers stroked by a gradient pen
   kGlyphOutlines,   // EMF+ DrawDriverString glyphs of the 26 capitals
   kPictureContent,  // polylines: a picture whose content is large and plain
+  kPatternSelections,  // a large 1-bit pattern brush selected again and again
 };
 
 struct AmplificationShape {
@@ -36,6 +37,7 @@ EmfBuilder AmplifyingDrawing(Amplification kind, uint32_t units);
 // The EMF+ records after the header (no "EMF+" identifier), for EMF+ shapes.
 Bytes AmplifyingEmfPlusRecords(Amplification kind, uint32_t units);
 // One letter page holding the drawing as a picture, header and end included.
+// Pattern selections stand on the page too, before the picture.
 Bytes AmplifyingMetafile(Amplification kind, uint32_t units);
 
 }  // namespace zq::host

@@ -107,13 +107,6 @@ ZQ_SIZE_T GlobalSize(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalSize);
 /* Null on success; the handle itself when it was not a live block. */
 ZQ_HGLOBAL GlobalFree(ZQ_HGLOBAL block) ZQ_PLATFORM_SYMBOL(GlobalFree);
 
-/* ---- Errors -------------------------------------------------------------------
- * The calling thread's last error: why a call of the layer failed, and after
- * ZQ_Export why a time stamp was not obtained (zq_pdf.h, ZQ_TSA_*). A host
- * clears it (SetLastError(0)) before the call it asks about. */
-ZQ_UINT GetLastError(void) ZQ_PLATFORM_SYMBOL(GetLastError);
-void SetLastError(ZQ_UINT code) ZQ_PLATFORM_SYMBOL(SetLastError);
-
 /* ---- Signing certificates -----------------------------------------------------
  * A certificate context: a certificate with its private key (and the issuers
  * a PEM file carries after it), handed out as an opaque pointer. Store it in

@@ -15,8 +15,12 @@ void PdfExporter::StartStreamPipeline() {
 }
 
 void PdfExporter::StopStreamPipeline() {
-  while (pipeline_.HasHoles()) FillOldestHole();
+  FillStreamHoles();
   pipeline_.pool.reset();
+}
+
+void PdfExporter::FillStreamHoles() {
+  while (pipeline_.HasHoles()) FillOldestHole();
 }
 
 uint32_t PdfExporter::WriteDeflatedObject(const uint8_t* bytes, size_t n, bool newlineAfterDict,

@@ -122,6 +122,9 @@ class PdfExporter {
   // wait for every stream still out before the document end.
   void StartStreamPipeline();
   void StopStreamPipeline();
+  // Writes every stream still out into its place, so that what follows
+  // can leave the output buffer (a stream written in pieces).
+  void FillStreamHoles();
   const uint8_t* CompressedData() const { return compressBuffer_.data(); }
   size_t CompressedLength() const { return compressedLength_; }
   uint64_t OutputPosition() const { return flushed_ + static_cast<uint64_t>(cursor_ - start_); }
@@ -588,6 +591,11 @@ class PdfExporter {
   void EncryptObjectData(uint8_t* bytes, size_t n) { EncryptObjectData(currentObject_, bytes, n); }
   // Writes the bytes encrypted with the current object's key.
   void WriteEncrypted(const uint8_t* bytes, size_t n);
+  // A stream written in pieces while other objects are numbered (a
+  // picture's form as its content grows): the object's key is kept from
+  // the first piece to the last, and no other encryption may come between.
+  void BeginEncryptedPieces(uint32_t object);
+  void WriteEncryptedPiece(const uint8_t* bytes, size_t n, bool last);
   void SetRc4Key(const uint8_t* key, size_t length);
   void Rc4Encrypt(uint8_t* bytes, size_t n, bool final);
   void DestroyRc4Key();
@@ -598,6 +606,8 @@ class PdfExporter {
   HDC CreateSpoolerPrinterDC();
   void AcquireRc4Provider();
   void SetObjectKey(uint32_t object);
+  // Writes an encrypted copy of the bytes with the key set; `last` ends the key.
+  void WriteEncryptedCopy(const uint8_t* bytes, size_t n, bool last);
 
   SystemApi systemApi_;
   StandardSecurity security_;

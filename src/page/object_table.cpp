@@ -90,6 +90,10 @@ uint8_t* PdfExporter::StoreObjectRecord(const EmfRecord& record) {
   // The metafile is played one page at a time, and objects live on.
   uint8_t* copy = engine_.objectCopies.Store(index, record.bytes(), record.size());
   objects[index] = copy;
+  // A new object under the index is measured afresh when it is selected.
+  auto& densities = engine_.patternDensities;
+  if (index >= densities.size()) densities.resize(size_t{index} + 1);
+  densities[index].reset();
   engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
   return copy;
 }
@@ -123,7 +127,10 @@ void PdfExporter::SelectObjectRecord(const EmfRecord& record) {
   // stays selected.
   NotePatternColours(created);
   if (created.type() == emr::kCreateDibPatternBrushPt) {
-    engine_.patternDensity = MonoPatternDensity(created);
+    // A large pattern is read once, however often it is selected.
+    std::optional<int16_t>& density = engine_.patternDensities[index];
+    if (!density) density = MonoPatternDensity(created);
+    engine_.patternDensity = *density;
     return;
   }
   if (const uint8_t** slot = SlotFor(state, created.type())) *slot = object;

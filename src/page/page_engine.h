@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "page/graphics_state.h"
@@ -37,6 +38,9 @@ struct PageEngine {
   // created it, and the font handler rewrites its record.
   ObjectCopies objectCopies;
   uint32_t highestObject = 0;
+  // By handle index: the opacity of a DIB pattern brush, measured when it
+  // is first selected; empty until then.
+  std::vector<std::optional<int16_t>> patternDensities;
   GraphicsState state;
   std::vector<GraphicsState> stack;
   size_t topExclusion = 0;  // index + 1 of the topmost exclusion entry; 0 = search

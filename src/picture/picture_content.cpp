@@ -12,7 +12,7 @@ constexpr size_t kChunk = 16 * 1024;
 
 }  // namespace
 
-PictureContent::PictureContent() {
+PictureContent::PictureContent(CompressedSink* sink) : sink_(sink) {
   // Level 9, as every other stream of the file.
   streaming_ = deflateInit(&stream_, 9) == Z_OK;
 }
@@ -29,6 +29,7 @@ void PictureContent::Drain() {
 bool PictureContent::Finish() {
   if (!streaming_) return false;
   if (!Feed(window_.size(), Z_FINISH)) RaiseError(kErrorInternal);
+  if (sent_) Send();
   return true;
 }
 
@@ -49,6 +50,7 @@ bool PictureContent::Feed(size_t n, int flush) {
       result = deflate(&stream_, last ? flush : Z_NO_FLUSH);
       compressed_.resize(held + kChunk - stream_.avail_out);
       if (result == Z_STREAM_ERROR) return false;
+      if (sink_ != nullptr && compressed_.size() >= kWindow) Send();
     } while (stream_.avail_out == 0 || stream_.avail_in != 0 || (last && flush == Z_FINISH && result != Z_STREAM_END));
     fed += piece;
   } while (fed < n);
@@ -56,4 +58,10 @@ bool PictureContent::Feed(size_t n, int flush) {
   // One large record leaves a large window behind: give it back.
   if (window_.capacity() > 4 * kWindow) window_.shrink_to_fit();
   return flush != Z_FINISH || result == Z_STREAM_END;
+}
+
+void PictureContent::Send() {
+  sent_ = true;
+  sink_->Take(compressed_.data(), compressed_.size());
+  compressed_.clear();
 }

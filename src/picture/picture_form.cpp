@@ -1,12 +1,15 @@
 // A picture of a page as a Form XObject: its content from the picture
 // converter, its resource dictionary, then the resource objects its content
-// names, each under the number reserved while the content was built.
+// names, each under the number reserved while the content was built. A
+// large picture's form is written while it is converted (its length and
+// resources then follow it as objects of their own).
 #include "core/pdf_exporter.h"
 #include "picture/gradient_brushes.h"
 #include "picture/gradient_fill.h"
 #include "picture/picture_content.h"
 #include "picture/picture_converter.h"
 #include "picture/picture_form.h"
+#include "picture/picture_form_stream.h"
 #include "picture/picture_images.h"
 
 namespace {
@@ -22,7 +25,7 @@ void AppendNamedReference(std::string& out, const char* prefix, uint32_t object)
 }  // namespace
 
 std::string PictureResourceDictionary(const PictureResources& resources) {
-  std::string text = "/Resources\n<<";
+  std::string text = "<<";
   if (!resources.resourceText.empty()) {
     text += "\n/ExtGState\n<<\n";
     text += resources.resourceText;
@@ -56,46 +59,55 @@ void PdfExporter::WritePictureForm(ImageEntry& entry) {
   // The form's number comes first; the resources reserve theirs while the
   // content is built, and the form's stream is still encrypted with its own.
   const uint32_t form = ReserveObjects(1);
-  PictureResources resources;
-  PictureContent content;
-  {
-    PictureConverter converter(*this, picture_, entry, resources, content);
-    converter.Convert();
-  }
-
-  BeginObject(form);
-  entry.objectNumber = form;
-  WriteRaw("<<\n");
-  WriteType(PdfName::XObject);
-  WriteSubtype(PdfName::Form);
-  if (resources.NeedsDictionary()) WriteRaw(PictureResourceDictionary(resources).c_str());
   const TwipsRect& frame = entry.pictureRect;
   std::string box = "/BBox[0 0 ";
   AppendFixed(box, static_cast<float>(int64_t{frame.right} - frame.left) / 20);
   box += ' ';
   AppendFixed(box, static_cast<float>(int64_t{frame.bottom} - frame.top) / 20);
   box += "]\n";
-  WriteRaw(box.c_str());
+  PictureResources resources;
+  // A picture whose compressed content passes a window is written as it
+  // grows; a smaller one is written whole when it ends.
+  PictureFormStream stream(*this, form, box);
+  PictureContent content(&stream);
+  {
+    PictureConverter converter(*this, picture_, entry, resources, content);
+    converter.Convert();
+  }
   // The content was compressed as it grew; only when the compressor could
   // not be had is it whole, and compressed here (or written as it is).
   bool compressed = content.Finish();
-  const uint8_t* data = content.compressed().data();
-  size_t length = content.compressed().size();
-  if (!compressed) {
-    const std::string& whole = content.window();
-    data = reinterpret_cast<const uint8_t*>(whole.data());
-    length = whole.size();
-    compressed = Deflate(data, length);
-    if (compressed) {
-      data = CompressedData();
-      length = CompressedLength();
+  entry.objectNumber = form;
+  if (content.sent()) {
+    stream.Close(resources);
+  } else {
+    const uint8_t* data = content.compressed().data();
+    size_t length = content.compressed().size();
+    if (!compressed) {
+      const std::string& whole = content.window();
+      data = reinterpret_cast<const uint8_t*>(whole.data());
+      length = whole.size();
+      compressed = Deflate(data, length);
+      if (compressed) {
+        data = CompressedData();
+        length = CompressedLength();
+      }
     }
+    BeginObject(form);
+    WriteRaw("<<\n");
+    WriteType(PdfName::XObject);
+    WriteSubtype(PdfName::Form);
+    if (resources.NeedsDictionary()) {
+      WriteRaw("/Resources\n");
+      WriteRaw(PictureResourceDictionary(resources).c_str());
+    }
+    WriteRaw(box.c_str());
+    if (compressed) WriteFilter("FlateDecode");
+    WriteName(PdfName::Length);
+    Printf(" %zu\n>>\n", length);
+    WriteStream(data, length);
+    EndObject();
   }
-  if (compressed) WriteFilter("FlateDecode");
-  WriteName(PdfName::Length);
-  Printf(" %zu\n>>\n", length);
-  WriteStream(data, length);
-  EndObject();
 
   WriteGradientForms(*this, resources.forms);
   WriteShadingPatterns(*this, resources.patterns);

@@ -5,6 +5,6 @@
 
 #include "picture/picture_resources.h"
 
-// "/Resources\n<<", the ExtGState, XObject, Shading and Pattern keys that
-// have entries, ">>\n". Resources are named after their own object numbers.
+// "<<", the ExtGState, XObject, Shading and Pattern keys that have entries,
+// ">>\n". Resources are named after their own object numbers.
 std::string PictureResourceDictionary(const PictureResources& resources);

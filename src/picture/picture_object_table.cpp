@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "page/emf_record.h"
+#include "page/pattern_density.h"
+#include "platform/emf_record_types.h"
+
 void PictureObjectTable::Store(uint32_t handle, const uint8_t* record, uint32_t size) {
-  records_[handle].assign(record, record + size);
+  Filed& filed = records_[handle];
+  filed.record.assign(record, record + size);
+  const EmfRecord copy(filed.record.data());
+  filed.density = copy.type() == emr::kCreateDibPatternBrushPt ? PatternDensity(copy) : std::nullopt;
 }
 
 const uint8_t* PictureObjectTable::Find(uint32_t handle) const {
   const auto found = records_.find(handle);
-  return found == records_.end() ? nullptr : found->second.data();
+  return found == records_.end() ? nullptr : found->second.record.data();
 }
 
 uint32_t PictureObjectTable::RecordType(uint32_t handle) const {
@@ -17,4 +24,9 @@ uint32_t PictureObjectTable::RecordType(uint32_t handle) const {
   uint32_t type;
   std::memcpy(&type, record, sizeof type);
   return type;
+}
+
+std::optional<int16_t> PictureObjectTable::PatternDensityOf(uint32_t handle) const {
+  const auto found = records_.find(handle);
+  return found == records_.end() ? std::nullopt : found->second.density;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "picture/picture_budget.h"
@@ -22,11 +23,20 @@ class PictureObjectTable {
   // handle is stored again or the table is cleared.
   const uint8_t* Find(uint32_t handle) const;
   uint32_t RecordType(uint32_t handle) const;  // 0 when not found
+  // The opacity reading of the DIB pattern brush filed under the handle,
+  // measured once when it was filed, so that selecting a large pattern
+  // again costs nothing; empty when none is filed or its bitmap does not
+  // lie inside its record.
+  std::optional<int16_t> PatternDensityOf(uint32_t handle) const;
   size_t size() const { return records_.size(); }
   void Clear() { records_.clear(); }
 
  private:
-  std::map<uint32_t, std::vector<uint8_t>> records_;
+  struct Filed {
+    std::vector<uint8_t> record;
+    std::optional<int16_t> density;
+  };
+  std::map<uint32_t, Filed> records_;
 };
 
 // A mask image carried from one EMR_STRETCHDIBITS record to the next.

@@ -7,7 +7,6 @@
 
 #include "core/pdf_exporter.h"
 #include "page/emf_record.h"
-#include "page/pattern_density.h"
 #include "picture/pattern_colours.h"
 #include "picture/picture_converter.h"
 #include "picture/picture_operators.h"
@@ -77,7 +76,7 @@ void ApplyBrush(PictureConverter& picture) {
         // A 1-bit pattern keeps the fill colour and changes only its
         // opacity; a pattern whose bitmap lies outside its record paints
         // opaque.
-        const std::optional<int16_t> density = PatternDensity(record);
+        const std::optional<int16_t> density = picture.objects().PatternDensityOf(handle);
         alpha = density ? static_cast<uint32_t>(std::clamp<int16_t>(*density, 0, 255)) : kOpaque;
         break;
       }

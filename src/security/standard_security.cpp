@@ -45,6 +45,7 @@ void StandardSecurity::Wipe() {
   SecureZero(userValue, sizeof userValue);
   SecureZero(keyBuffer, sizeof keyBuffer);
   Rc4::SetKey(rc4, nullptr, 0);
+  piecesOpen = false;
 }
 
 int32_t PermissionsFromHostBits(uint32_t hostBits) {
@@ -160,6 +161,8 @@ void PdfExporter::AcquireRc4Provider() {
 }
 
 void PdfExporter::SetObjectKey(uint32_t object) {
+  // A stream encrypted in pieces holds the key until its last piece.
+  if (security_.piecesOpen) RaiseError(kErrorInternal);
   // The object number, least significant byte first, and generation 0.
   uint8_t* suffix = security_.keyBuffer + kKeyBytes;
   suffix[0] = static_cast<uint8_t>(object);
@@ -179,17 +182,32 @@ void PdfExporter::EncryptObjectData(uint32_t object, uint8_t* bytes, size_t n) {
 }
 
 void PdfExporter::WriteEncrypted(const uint8_t* bytes, size_t n) {
+  SetObjectKey(currentObject_);
+  WriteEncryptedCopy(bytes, n, true);
+}
+
+void PdfExporter::BeginEncryptedPieces(uint32_t object) {
+  SetObjectKey(object);
+  security_.piecesOpen = true;
+}
+
+void PdfExporter::WriteEncryptedPiece(const uint8_t* bytes, size_t n, bool last) {
+  if (!security_.piecesOpen) RaiseError(kErrorInternal);
+  WriteEncryptedCopy(bytes, n, last);
+  if (last) security_.piecesOpen = false;
+}
+
+void PdfExporter::WriteEncryptedCopy(const uint8_t* bytes, size_t n, bool last) {
   // The bytes may be the host's (an attachment, say): they are encrypted
   // from a copy, a piece at a time, never where they lie.
   uint8_t piece[16384];
   WipeGuard pieceGuard(piece, sizeof piece);
-  SetObjectKey(currentObject_);
   size_t done = 0;
   do {
     const size_t length = std::min(n - done, sizeof piece);
     if (length != 0) std::memcpy(piece, bytes + done, length);
     done += length;
-    Rc4Encrypt(piece, length, done == n);
+    Rc4Encrypt(piece, length, last && done == n);
     Write(piece, length);
   } while (done < n);
 }

@@ -32,6 +32,7 @@ struct StandardSecurity {
   uint8_t userValue[32] = {};
   HCRYPTPROV provider = 0;
   HCRYPTKEY key = 0;  // exists only while one object is encrypted
+  bool piecesOpen = false;  // a stream is encrypted in pieces between other work
   Rc4State rc4;
   uint8_t keyBuffer[kKeyBytes + kObjectSuffixBytes] = {};
 };

@@ -25,7 +25,7 @@ constexpr uint64_t kBytesPerInputByte = 20;
 constexpr uint64_t kOutputFloor = 6 << 20;
 // Memory per input byte, over a floor for the export's own tables (and,
 // under the sanitizers, their bookkeeping): the host's metafile is copied
-// once and the pictures' content is held compressed.
+// once and a picture holds a window of its content.
 constexpr uint64_t kMemoryPerInputByte = 4;
 constexpr uint64_t kMemoryFloor = 12 << 20;
 
@@ -33,7 +33,17 @@ struct Case {
   const char* label;
   Amplification kind;
   uint32_t units;
+  uint64_t memoryPerInputByte = kMemoryPerInputByte;
+  uint64_t memoryFloor = kMemoryFloor;
 };
+
+// A picture's content leaves as it is compressed: beyond the metafile's
+// copy, a window of text and one of compressed bytes.
+constexpr uint64_t kStreamedMemoryPerInputByte = 1;
+constexpr uint64_t kStreamedMemoryFloor = 6 << 20;
+// Widening is bounded by the path engine's point cap (a few million
+// points), whatever the input: a fixed ceiling rather than a multiple.
+constexpr uint64_t kWideningMemoryFloor = 64 << 20;
 
 class PictureAmplification : public testing::TestWithParam<Case> {};
 
@@ -59,17 +69,21 @@ TEST_P(PictureAmplification, OutputContentAndMemoryStayWithinMultiplesOfTheInput
   EXPECT_EQ(streams.failures, 0u);
   EXPECT_LE(streams.totalBytes, kBytesPerInputByte * input + kOutputFloor) << input << " bytes in";
   if (run.peakReset) {
-    EXPECT_LE(run.GrowthKib() * 1024, kMemoryPerInputByte * input + kMemoryFloor) << input << " bytes in";
+    EXPECT_LE(run.GrowthKib() * 1024, c.memoryPerInputByte * input + c.memoryFloor) << input << " bytes in";
   }
 }
 
 // Each sized to take about a second at the cost it had while unchecked.
 const Case kCases[] = {
+    {"RepaintedPaths", Amplification::kRepaintedPaths, 100},
     {"GradientRectangles", Amplification::kGradientRects, 50000},
+    {"SavedStates", Amplification::kSavedStates, 50000},
     {"StringTabs", Amplification::kStringTabs, 20000},
     {"StringLineBreaks", Amplification::kStringBreaks, 2000},
+    {"Widening", Amplification::kWidening, 500, kMemoryPerInputByte, kWideningMemoryFloor},
     {"GlyphOutlines", Amplification::kGlyphOutlines, 40000},
-    {"PictureContent", Amplification::kPictureContent, 300},
+    {"PictureContent", Amplification::kPictureContent, 300, kStreamedMemoryPerInputByte, kStreamedMemoryFloor},
+    {"PatternSelections", Amplification::kPatternSelections, 2000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PictureAmplification, testing::ValuesIn(kCases), zq::test::CaseLabel());

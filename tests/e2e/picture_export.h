@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ using zq::host::EmfBuilder;
 // One picture's Form XObject as exported.
 struct PictureForm {
   const zq::test::PdfObject* object = nullptr;
+  // A large picture's form names its resource dictionary as an object of
+  // its own: here it stands in place of the reference.
   std::string dictionary;
   std::string content;  // inflated
 };
@@ -40,6 +43,12 @@ inline std::vector<PictureForm> Forms(const zq::test::PdfModel& model) {
     PictureForm form;
     form.object = &object;
     form.dictionary = object.dictionary;
+    const std::optional<std::string> resources = object.Get("/Resources");
+    if (const zq::test::PdfObject* named = resources ? model.Resolve(*resources) : nullptr) {
+      const size_t at = form.dictionary.find("/Resources " + *resources);
+      if (at != std::string::npos)
+        form.dictionary.replace(at, 11 + resources->size(), "/Resources\n" + std::string(named->Value()));
+    }
     form.content = zq::test::StreamData(object).value_or("<no stream>");
     forms.push_back(form);
   }
@@ -63,6 +72,22 @@ inline ExportedPictures ExportPicture(const RECT& frame, const std::function<voi
   result.check = zq::test::CheckPdf(result.exported.pdf);
   result.forms = Forms(result.check.model);
   return result;
+}
+
+// Polylines of points scattered over 4000 x 4000 twips: content that
+// compresses too little for a picture to hold it whole.
+inline std::vector<std::vector<POINT>> ScatteredLines(int count, int points) {
+  std::vector<std::vector<POINT>> lines(static_cast<size_t>(count));
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>(seed >> 8 & 0xFFF);  // 0 .. 4095
+  };
+  for (auto& line : lines) {
+    line.resize(static_cast<size_t>(points));
+    for (POINT& point : line) point = POINT{next() % 4000, next() % 4000};
+  }
+  return lines;
 }
 
 // The content after the set-up lines of a picture (two "cm", the starting

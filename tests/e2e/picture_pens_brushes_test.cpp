@@ -285,6 +285,15 @@ const BrushCase kBrushes[] = {
        e.CreateDibPatternBrush(2, MakeDib(8, 8, 1, palette, HalfPattern())).SelectObject(2);
      },
      0, 0, 1, 128 / 255.0},
+    // A pattern filed again under its handle paints with its own opacity.
+    {"PatternFiledAgain",
+     [](EmfBuilder& e) {
+       const uint32_t palette[] = {0, 0xFFFFFF};
+       e.CreateBrush(1, 0, 0xFF0000).SelectObject(1);
+       e.CreateDibPatternBrush(2, MakeDib(8, 8, 1, palette)).SelectObject(2);
+       e.CreateDibPatternBrush(2, MakeDib(8, 8, 1, palette, HalfPattern())).SelectObject(2);
+     },
+     0, 0, 1, 128 / 255.0},
     // A pen selected after it leaves the fill translucent.
     {"PatternThenPen",
      [](EmfBuilder& e) {

@@ -1,6 +1,7 @@
 // Compression on worker threads (ZQ_PDF_THREADS) gives the very bytes of an
 // export on the caller's thread alone: pages with several content streams,
-// images shared and not, to a file and to memory, encrypted and signed.
+// images shared and not, a picture written as it grows, to a file and to
+// memory, encrypted and signed.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/page_export.h"
+#include "tests/e2e/picture_export.h"
 #include "host/emf_font_records.h"
 #include "platform/testing.h"
 #include "tests/support/output_files.h"
@@ -55,6 +57,14 @@ void DrawPage(EmfBuilder& emf, uint32_t page) {
     emf.ExtTextOutW(1000, 1500 + (line % 60) * 240, text);
   }
   emf.StretchDiBits({1000, 12000, 5000, 15000}, zq::host::rop::kSrcCopy, Picture(90, 60, page + 2));
+  if (page == 1) {
+    // A picture large enough to be written while it is converted, with the
+    // page's streams still out.
+    static const std::vector<std::vector<POINT>> lines = picture_test::ScatteredLines(16, 4000);
+    emf.PictureStart({6000, 1000, 10000, 5000});
+    for (const auto& polyline : lines) zq::host::PolyRecord(emf, zq::host::emr::kPolyline16, polyline);
+    emf.PictureEnd();
+  }
   emf.SelectStockObject(13).DeleteObject(1);
   emf.PageEnd();
 }

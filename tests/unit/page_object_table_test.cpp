@@ -71,6 +71,24 @@ TEST(PageObjectTable, PatternBrushSetsOnlyTheDensity) {
   EXPECT_EQ(player.engine().state.brush, player.engine().objects[1]);
 }
 
+// A pattern is measured once under its index: selected again it keeps its
+// density; a new pattern under the same index is measured afresh.
+TEST(PageObjectTable, APatternSelectedAgainKeepsItsDensity) {
+  const std::vector<uint32_t> palette{0, 0xFFFFFF};
+  const Bytes quarter = PatternRows(8, 4, [](int i, uint32_t b) -> uint8_t { return i < 2 && b == 0 ? 0xFF : 0; });
+  const Bytes full = PatternRows(8, 4, [](int, uint32_t) -> uint8_t { return 0xFF; });
+  EmfBuilder emf;
+  emf.PageStart(0, 0, 2000, 2000).CreateDibPatternBrush(1, MakeDib(8, 8, 1, palette, quarter)).SelectObject(1);
+  emf.CreateDibPatternBrush(2, MakeDib(8, 8, 1, palette, full)).SelectObject(2).SelectObject(1);
+  PagePlayer first(emf);
+  first.PlayAll();
+  EXPECT_EQ(first.engine().patternDensity, 192);
+  emf.CreateDibPatternBrush(1, MakeDib(8, 8, 1, palette, full)).SelectObject(1);
+  PagePlayer second(emf);
+  second.PlayAll();
+  EXPECT_EQ(second.engine().patternDensity, 0);
+}
+
 TEST(PageObjectTable, PatternDensity) {
   struct Case {
     const char* name;

@@ -1,7 +1,7 @@
 // A picture's content compressed as it grows: whatever the points where the
 // window is drained, the stream inflates to the content exactly, the window
 // keeps the last byte for the picture's end, and what stays in memory is
-// one window, not the content.
+// one window, not the content; a large stream leaves through its sink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +53,56 @@ TEST(PictureContent, InflatesToTheContentWhereverItWasDrained) {
     EXPECT_TRUE(stream.window().empty());
     const std::string compressed(stream.compressed().begin(), stream.compressed().end());
     EXPECT_EQ(zq::test::Inflate(compressed), content);
+  }
+}
+
+// A sink that keeps what it takes, as the form's stream writes it out.
+class KeptStream final : public CompressedSink {
+ public:
+  void Take(const uint8_t* bytes, size_t n) override {
+    taken.append(reinterpret_cast<const char*>(bytes), n);
+    ++pieces;
+  }
+  std::string taken;
+  size_t pieces = 0;
+};
+
+// Past a window of compressed bytes the stream goes to the sink as it is
+// produced, and the picture holds about one window of it; a stream that
+// stays below never reaches the sink.
+TEST(PictureContent, ALargeStreamGoesToItsSinkAsItGrows) {
+  struct Case {
+    const char* label;
+    size_t bytes;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"small", 30 * 1024, false},
+      {"large", 3 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string content = Lines(c.bytes);
+    KeptStream sink;
+    PictureContent stream(&sink);
+    size_t largestHeld = 0;
+    for (size_t at = 0; at < content.size(); at += 1000) {
+      stream.window().append(content, at, 1000);
+      stream.Drain();
+      largestHeld = std::max(largestHeld, stream.compressed().size());
+    }
+    ASSERT_TRUE(stream.Finish());
+    EXPECT_EQ(stream.sent(), c.sent);
+    EXPECT_LE(largestHeld, 64 * 1024);
+    if (c.sent) {
+      EXPECT_TRUE(stream.compressed().empty());
+      EXPECT_GT(sink.pieces, 2u);
+      EXPECT_EQ(zq::test::Inflate(sink.taken), content);
+    } else {
+      EXPECT_EQ(sink.pieces, 0u);
+      const std::string compressed(stream.compressed().begin(), stream.compressed().end());
+      EXPECT_EQ(zq::test::Inflate(compressed), content);
+    }
   }
 }
 

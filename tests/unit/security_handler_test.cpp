@@ -219,6 +219,40 @@ TEST_F(SecurityHandler, StreamsAreEncryptedFromACopy) {
   EXPECT_EQ(written.substr(7 + n), "\nendstream\n");
 }
 
+// A stream written in pieces, with other objects numbered between them,
+// is encrypted as one stream of its own object; no other encryption may
+// come between its pieces.
+TEST_F(SecurityHandler, AStreamInPiecesIsEncryptedAsOne) {
+  SettingsBuilder settings;
+  settings.SetOwnerPassword(u"owner");
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own RC4" : "provider");
+    if (own) ZqTestHideLibraryEntry("advapi32.dll", "CryptAcquireContextA");
+    ExporterFixture fixture;
+    PdfExporter& e = fixture.Begin(settings.data());
+    std::vector<uint8_t> plain(40000);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 + i / 300);
+    const uint32_t object = e.ReserveObjects(1);
+    const uint64_t at = e.OutputPosition();
+    e.BeginEncryptedPieces(object);
+    size_t done = 0;
+    for (size_t piece : {size_t{1}, size_t{20000}, size_t{0}, size_t{19999}}) {
+      e.WriteEncryptedPiece(plain.data() + done, piece, false);
+      done += piece;
+      e.ReserveObjects(1);  // the current object moves on
+    }
+    uint8_t other[4] = {};
+    EXPECT_THROW(e.EncryptObjectData(object + 1, other, sizeof other), vk::exception);
+    e.WriteEncryptedPiece(nullptr, 0, true);
+    EXPECT_EQ(e.security().key, 0u);
+    std::vector<uint8_t> expected = plain;
+    e.EncryptObjectData(object, expected.data(), expected.size());
+    const std::string written = fixture.Since(at);
+    EXPECT_TRUE(std::vector<uint8_t>(written.begin(), written.end()) == expected);
+    ZqTestResetLibraries();
+  }
+}
+
 TEST_F(SecurityHandler, StringLiteralsAreEncryptedThenEscaped) {
   SettingsBuilder settings;
   settings.SetUserPassword(u"pw");
