@@ -7,16 +7,12 @@
 // a round.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <array>
-#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/content_matrices.h"
-#include "tests/e2e/picture_render.h"
+#include "tests/e2e/transform_drift.h"
 
 namespace {
 
@@ -44,40 +40,15 @@ void PrintTo(const DriftCase& c, std::ostream* out) { *out << c.name; }
 class PictureTransformDrift : public testing::TestWithParam<DriftCase> {};
 
 TEST_P(PictureTransformDrift, LeavesShapesWhereTheyBelong) {
-  const float c = std::cos(static_cast<float>(M_PI / 6)), s = std::sin(static_cast<float>(M_PI / 6));
-  const Xform last{c, s, -s, c, 2000, 400};
+  const std::array<float, 6> t = LastTransform();
   const auto draw = [&](EmfBuilder& e) {
     e.CreateBrush(1, 0, 0x0000FF).SelectObject(1).SelectStockObject(8);
     for (int i = 0; i < kRounds; ++i) GetParam().round(e);
-    // At the identity again (edges inside pixels, so that no renderer
-    // snaps them by a whole pixel), then under the last transform.
-    zq::host::BoxRecord(e, emr::kRectangle, {210, 3010, 1010, 3810});
-    zq::host::SetWorldTransformRecord(e, last);
-    zq::host::BoxRecord(e, emr::kRectangle, {0, 0, 1200, 800});
+    zq::host::BoxRecord(e, emr::kRectangle, kAtTheIdentity);
+    zq::host::SetWorldTransformRecord(e, Xform{t[0], t[1], t[2], t[3], t[4], t[5]});
+    zq::host::BoxRecord(e, emr::kRectangle, kUnderTheLast);
   };
-  const ExportedPictures exported = ExportPicture(kWholePage, draw, std::string("picture_drift_") + GetParam().name);
-  ASSERT_EQ(exported.forms.size(), 1u);
-
-  const ContentMatrices written = MultiplyOut(Drawing(exported.forms[0].content));
-  EXPECT_FALSE(written.singular);
-  const std::array<double, 6> expected{c, s, -s, c, 100, 20};  // the translation in points
-  // What one change may be off by: the last digit of a linear term, and
-  // that times the translation; drifting would be thousands of times more.
-  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(written.inForce[i], expected[i], i < 4 ? 2e-6 : 1e-4) << "term " << i;
-
-  Reference reference;
-  cairo_t* cr = reference.cr();
-  cairo_set_source_rgb(cr, 1, 0, 0);
-  cairo_rectangle(cr, 10.5, 150.5, 40, 40);
-  cairo_fill(cr);
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, c, s, -s, c, 100, 20);
-  cairo_transform(cr, &m);
-  cairo_rectangle(cr, 0, 0, 60, 40);
-  cairo_fill(cr);
-  // A transform a ten-millionth off the axes is shaded, not snapped to
-  // whole pixels, by the renderer: edge pixels may differ by that much.
-  ExpectLooksLike(exported, reference, 100, 40);
+  ExpectShapesWhereTheyBelong(ExportPicture(kWholePage, draw, std::string("picture_drift_") + GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,4 +36,18 @@ inline std::vector<uint8_t> EmfPlusRecordBytes(uint16_t type, uint16_t flags, co
   return out.bytes;
 }
 
+// Whole records one after another, as an "EMF+" comment carries them.
+class EmfPlusRecords {
+ public:
+  EmfPlusRecords& Add(uint16_t type, uint16_t flags, const EmfPlusData& data = {}) {
+    const std::vector<uint8_t> record = EmfPlusRecordBytes(type, flags, data);
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    return *this;
+  }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
 }  // namespace zq::test

@@ -68,18 +68,7 @@ class RecordingCanvas : public emfplus::Canvas {
 
 using Data = zq::test::EmfPlusData;
 
-class Records {
- public:
-  Records& Add(uint16_t type, uint16_t flags, const Data& data = {}) {
-    const Bytes record = zq::test::EmfPlusRecordBytes(type, flags, data);
-    bytes_.insert(bytes_.end(), record.begin(), record.end());
-    return *this;
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-};
+using Records = zq::test::EmfPlusRecords;
 
 std::string Play(const Records& records, RecordingCanvas& canvas) {
   EmfPlusPicture picture(canvas);
