@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/pdf_exporter.h"
-#include "picture/pattern_colours.h"
+#include "page/pattern_colours.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/pdf_exporter.h"
 #include "page/emf_record.h"
-#include "picture/pattern_colours.h"
+#include "page/pattern_colours.h"
 #include "picture/picture_converter.h"
 #include "picture/picture_operators.h"
 #include "picture/stroke_operators.h"

@@ -1,4 +1,4 @@
-#include "picture/pattern_colours.h"
+#include "page/pattern_colours.h"
 
 #include <algorithm>
 #include <cstring>

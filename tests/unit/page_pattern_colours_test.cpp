@@ -8,7 +8,7 @@
 
 #include "host/emf_builder.h"
 #include "page/emf_record.h"
-#include "picture/pattern_colours.h"
+#include "page/pattern_colours.h"
 
 namespace {
 
