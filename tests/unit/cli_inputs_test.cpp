@@ -25,8 +25,10 @@ class CliInputs : public ::testing::Test {
   }
   void TearDown() override { ZqTestClearFaults(); }
 
+  // Named after the test too: ctest runs the tests of this file side by side.
   static std::string Write(const std::string& name, const zq::host::Bytes& bits) {
-    const std::string path = std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string path = std::string(ZQ_TEST_OUTPUT_DIR) + "/" + test + "-" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
     return path;
