@@ -428,13 +428,8 @@ TEST(EmfPlusGradientRuns, SixtyPicturesOfNarrowTilesAllKeepTheirGradients) {
       emf.PictureEnd();
     }
   emf.PageEnd();
-  const zq::host::SettingsBuilder settings = page_test::PlainSettings();
-  picture_test::ExportedPictures exported;
-  exported.exported = page_test::Export(emf, &settings);
+  const picture_test::ExportedPictures exported = picture_test::ExportPictures(emf, "emfplus-sixty-pictures");
   ASSERT_EQ(exported.exported.status, ZQ_OK);
-  exported.path = page_test::ExpectSound(exported.exported.pdf, "emfplus-sixty-pictures");
-  exported.check = zq::test::CheckPdf(exported.exported.pdf);
-  exported.forms = picture_test::Forms(exported.check.model);
   ASSERT_EQ(exported.forms.size(), size_t{kColumns * kRows});
   for (const picture_test::PictureForm& form : exported.forms) {
     const zq::test::PdfObject* shading = RunShading(exported, form);

@@ -55,14 +55,9 @@ inline std::vector<PictureForm> Forms(const zq::test::PdfModel& model) {
   return forms;
 }
 
-// A page of 4000 x 4000 twips holding one picture of the frame, drawn by
-// `draw`; the export is checked for soundness.
-inline ExportedPictures ExportPicture(const RECT& frame, const std::function<void(EmfBuilder&)>& draw,
-                                      const std::string& stem = "picture") {
-  EmfBuilder emf;
-  emf.PageStart(0, 0, 4000, 4000).PictureStart(frame);
-  draw(emf);
-  emf.PictureEnd().PageEnd();
+// The pages of `emf` exported with plain settings, checked for soundness,
+// with the forms of the file.
+inline ExportedPictures ExportPictures(const EmfBuilder& emf, const std::string& stem) {
   ExportedPictures result;
   const zq::host::SettingsBuilder settings = page_test::PlainSettings();
   result.exported = page_test::Export(emf, &settings);
@@ -72,6 +67,17 @@ inline ExportedPictures ExportPicture(const RECT& frame, const std::function<voi
   result.check = zq::test::CheckPdf(result.exported.pdf);
   result.forms = Forms(result.check.model);
   return result;
+}
+
+// A page of 4000 x 4000 twips holding one picture of the frame, drawn by
+// `draw`; the export is checked for soundness.
+inline ExportedPictures ExportPicture(const RECT& frame, const std::function<void(EmfBuilder&)>& draw,
+                                      const std::string& stem = "picture") {
+  EmfBuilder emf;
+  emf.PageStart(0, 0, 4000, 4000).PictureStart(frame);
+  draw(emf);
+  emf.PictureEnd().PageEnd();
+  return ExportPictures(emf, stem);
 }
 
 // Polylines of points scattered over 4000 x 4000 twips: content that

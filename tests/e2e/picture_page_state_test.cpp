@@ -29,13 +29,8 @@ TEST(PicturePageState, StrokesStartWithTheBlackPen) {
   zq::host::PolyRecord(emf, emr::kPolyline, kZigzag);
   emf.PictureEnd().PageEnd();
 
-  const zq::host::SettingsBuilder settings = page_test::PlainSettings();
-  picture_test::ExportedPictures exported;
-  exported.exported = page_test::Export(emf, &settings);
+  const picture_test::ExportedPictures exported = picture_test::ExportPictures(emf, "picture-page-state");
   ASSERT_EQ(exported.exported.status, ZQ_OK);
-  exported.path = page_test::ExpectSound(exported.exported.pdf, "picture-page-state");
-  exported.check = zq::test::CheckPdf(exported.exported.pdf);
-  exported.forms = picture_test::Forms(exported.check.model);
   ASSERT_EQ(exported.forms.size(), 1u);
 
   // The page does leave a stroke state of its own before the form.
