@@ -19,6 +19,7 @@ RECT ReadRect(std::span<const uint8_t> bits, size_t at) {
 }
 
 void ReadHostComment(std::span<const uint8_t> record, MetafileScan& scan) {
+  if (record.size() < kCommentData) return;  // no room for cbData
   const uint64_t dataSize = ReadU32(record, 8);
   if (dataSize < 8 || kCommentData + dataSize > record.size()) return;
   const auto data = record.subspan(kCommentData, static_cast<size_t>(dataSize));

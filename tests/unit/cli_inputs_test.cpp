@@ -73,4 +73,14 @@ TEST_F(CliInputs, TheCallbackKeepsTheReasonForAfterTheExport) {
   EXPECT_EQ(inputs.error(), page_ + kOutOfMemory);
 }
 
+// A comment record too short for any data is another program's, not a
+// host comment: the page loads.
+TEST_F(CliInputs, ACommentWithoutDataIsNotAHostComment) {
+  zq::host::EmfBuilder page;
+  page.PageStart(0, 0, 4000, 4000).Record(emr::kGdiComment).PageEnd();
+  const std::string path = Write("cli-inputs-bare-comment.emf", page.Finish());
+  zq::cli::PageInputs inputs({path});
+  EXPECT_TRUE(inputs.Load(0));
+}
+
 }  // namespace
