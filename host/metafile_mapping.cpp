@@ -119,11 +119,11 @@ LogicalToDevice ReadFileMapping(std::span<const uint8_t> bits, const MetafileSca
   const double pixelsPerMmY = 1000.0 * scan.devicePixels.cy / static_cast<double>(scan.deviceMicrometres.cy);
   Mapping mapping(pixelsPerMmX, pixelsPerMmY);
   std::vector<Mapping> saved;
-  for (size_t at = scan.headerSize; at < scan.recordsEnd; at += ReadU32(bits, at + 4)) {
-    const uint32_t type = ReadU32(bits, at);
-    const uint32_t size = ReadU32(bits, at + 4);
+  for (const MetafileRecord& record : MetafileRecords(bits, scan)) {
+    const uint32_t type = record.type;
+    const size_t size = record.bytes.size();
     if (UsesTheMapping(type)) break;
-    auto I32 = [&](size_t offset) { return ReadI32(bits, at + offset); };
+    auto I32 = [&](size_t offset) { return ReadI32(record.bytes, offset); };
     if (type == emr::kSetMapMode && size >= 12) mapping.SetMode(I32(8));
     if (size >= 16) {
       switch (type) {

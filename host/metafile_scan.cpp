@@ -18,12 +18,9 @@ RECT ReadRect(std::span<const uint8_t> bits, size_t at) {
   return {ReadI32(bits, at), ReadI32(bits, at + 4), ReadI32(bits, at + 8), ReadI32(bits, at + 12)};
 }
 
-void ReadHostComment(std::span<const uint8_t> record, MetafileScan& scan) {
-  if (record.size() < kCommentData) return;  // no room for cbData
-  const uint64_t dataSize = ReadU32(record, 8);
-  if (dataSize < 8 || kCommentData + dataSize > record.size()) return;
-  const auto data = record.subspan(kCommentData, static_cast<size_t>(dataSize));
-  if (ReadU32(data, 0) != ZQ_COMMENT_TAG) return;
+void ReadHostComment(const MetafileRecord& record, MetafileScan& scan) {
+  const auto data = HostCommentData(record);
+  if (data.empty()) return;
   scan.hostComments = true;
   const uint32_t kind = ReadU32(data, 4);
   if (kind == ZQ_COMMENT_PAGE_START && data.size() >= 24) ++scan.pageStarts;
@@ -71,13 +68,21 @@ MetafileScan ScanMetafile(std::span<const uint8_t> bits) {
       scan.recordsEnd = at;
       break;
     }
-    if (type == emr::kGdiComment) ReadHostComment(bits.subspan(at, static_cast<size_t>(size)), scan);
+    ReadHostComment({at, type, bits.subspan(at, static_cast<size_t>(size))}, scan);
     ++scan.recordCount;
     at += static_cast<size_t>(size);
   }
   if (scan.recordsEnd == 0)
     throw std::runtime_error("cut short: " + std::to_string(bits.size()) + " bytes, and no end-of-file record");
   return scan;
+}
+
+std::span<const uint8_t> HostCommentData(const MetafileRecord& record) {
+  if (record.type != emr::kGdiComment || record.bytes.size() < kCommentData) return {};  // no room for cbData
+  const uint64_t dataSize = ReadU32(record.bytes, 8);
+  if (dataSize < 8 || kCommentData + dataSize > record.bytes.size()) return {};
+  const auto data = record.bytes.subspan(kCommentData, static_cast<size_t>(dataSize));
+  return ReadU32(data, 0) == ZQ_COMMENT_TAG ? data : std::span<const uint8_t>();
 }
 
 }  // namespace zq::host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/byte_writer.h"
 #include "platform/types.h"
 
 namespace zq::host {
@@ -36,5 +37,46 @@ struct MetafileScan {
 // enhanced metafile whose records all lie inside it, or when the file is
 // shorter than its header says or ends before its EMR_EOF record.
 MetafileScan ScanMetafile(std::span<const uint8_t> bits);
+
+// One record of a metafile that ScanMetafile framed.
+struct MetafileRecord {
+  size_t offset = 0;  // in the metafile
+  uint32_t type = 0;
+  std::span<const uint8_t> bytes;  // the whole record, its type and size first
+};
+
+// The records of `bits` after the header and before EMR_EOF, in order, as
+// `scan` (ScanMetafile of the same bits) found them framed.
+class MetafileRecords {
+ public:
+  MetafileRecords(std::span<const uint8_t> bits, const MetafileScan& scan)
+      : bits_(bits.first(scan.recordsEnd)), first_(scan.headerSize) {}
+
+  class Iterator {
+   public:
+    Iterator(std::span<const uint8_t> bits, size_t at) : bits_(bits), at_(at) {}
+    MetafileRecord operator*() const { return {at_, ReadU32(bits_, at_), bits_.subspan(at_, Size())}; }
+    Iterator& operator++() {
+      at_ += Size();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    size_t Size() const { return ReadU32(bits_, at_ + 4); }
+    std::span<const uint8_t> bits_;
+    size_t at_;
+  };
+  Iterator begin() const { return {bits_, first_}; }
+  Iterator end() const { return {bits_, bits_.size()}; }
+
+ private:
+  std::span<const uint8_t> bits_;
+  size_t first_;
+};
+
+// The data of a host comment, from its tag on (at least the tag and the
+// kind); empty for any other record.
+std::span<const uint8_t> HostCommentData(const MetafileRecord& record);
 
 }  // namespace zq::host

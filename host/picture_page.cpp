@@ -128,23 +128,18 @@ bool RestateTransform(Bytes& record, const Transform& placement) {
 void CopyRecords(EmfBuilder& emf, std::span<const uint8_t> bits, const MetafileScan& scan, const Transform& placement) {
   size_t runStart = scan.headerSize;
   uint32_t runRecords = 0;
-  for (size_t at = scan.headerSize; at < scan.recordsEnd;) {
-    const size_t size = ReadU32(bits, at + 4);
-    const uint32_t type = ReadU32(bits, at);
-    if (type == emr::kSetWorldTransform || type == emr::kModifyWorldTransform) {
-      const auto from = bits.begin() + static_cast<std::ptrdiff_t>(at);
-      Bytes record(from, from + static_cast<std::ptrdiff_t>(size));
+  for (const MetafileRecord& r : MetafileRecords(bits, scan)) {
+    if (r.type == emr::kSetWorldTransform || r.type == emr::kModifyWorldTransform) {
+      Bytes record(r.bytes.begin(), r.bytes.end());
       if (RestateTransform(record, placement)) {
-        emf.RawBytes(bits.subspan(runStart, at - runStart), runRecords);
+        emf.RawBytes(bits.subspan(runStart, r.offset - runStart), runRecords);
         emf.RawBytes(record, 1);
-        runStart = at + size;
+        runStart = r.offset + r.bytes.size();
         runRecords = 0;
-        at += size;
         continue;
       }
     }
     ++runRecords;
-    at += size;
   }
   emf.RawBytes(bits.subspan(runStart, scan.recordsEnd - runStart), runRecords);
 }

@@ -1,6 +1,5 @@
 #include "host/record_limits.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "host/byte_writer.h"
@@ -9,16 +8,6 @@
 
 namespace zq::host {
 namespace {
-
-constexpr size_t kCommentData = 12;  // type, nSize, cbData
-
-// The host-comment kind of an EMR_GDICOMMENT record, 0 for another comment.
-uint32_t HostCommentKind(std::span<const uint8_t> record) {
-  if (record.size() < kCommentData + 8) return 0;
-  const uint64_t dataSize = ReadU32(record, 8);
-  if (dataSize < 8 || kCommentData + dataSize > record.size()) return 0;
-  return ReadU32(record, kCommentData) == ZQ_COMMENT_TAG ? ReadU32(record, kCommentData + 4) : 0;
-}
 
 // Where a shape record keeps its point count, 0 for other records.
 size_t PointCountAt(uint32_t type) {
@@ -60,28 +49,21 @@ uint64_t BitmapPixels(std::span<const uint8_t> record, size_t infoAt) {
 std::vector<RecordOverLimit> FindRecordsOverLimits(std::span<const uint8_t> bits, const MetafileScan& scan) {
   std::vector<RecordOverLimit> found;
   bool inPicture = !scan.hostComments;
-  size_t at = scan.headerSize;
-  const size_t end = std::min(scan.recordsEnd, bits.size());
-  while (at + 8 <= end) {
-    const uint32_t type = ReadU32(bits, at);
-    const uint64_t size = ReadU32(bits, at + 4);
-    if (size < 8 || size > end - at) break;  // the scan refuses such files
-    const auto record = bits.subspan(at, static_cast<size_t>(size));
-    if (type == emr::kGdiComment && scan.hostComments) {
-      const uint32_t kind = HostCommentKind(record);
+  for (const MetafileRecord& r : MetafileRecords(bits, scan)) {
+    if (const auto comment = HostCommentData(r); !comment.empty()) {
+      const uint32_t kind = ReadU32(comment, 4);
       if (kind == ZQ_COMMENT_PICTURE_START) inPicture = true;
       if (kind == ZQ_COMMENT_PICTURE_END) inPicture = false;
     }
-    if (const size_t countAt = PointCountAt(type); inPicture && countAt != 0 && record.size() >= countAt + 4) {
-      const uint64_t points = ReadU32(record, countAt);
-      if (points > kMaxPicturePoints) found.push_back({at, type, points, false});
+    if (const size_t countAt = PointCountAt(r.type); inPicture && countAt != 0 && r.bytes.size() >= countAt + 4) {
+      const uint64_t points = ReadU32(r.bytes, countAt);
+      if (points > kMaxPicturePoints) found.push_back({r.offset, r.type, points, false});
     }
     // A page draws no EMR_BITBLT bitmap at all; a picture does.
-    if (const size_t infoAt = BitmapInfoAt(type); infoAt != 0 && (inPicture || type != emr::kBitBlt)) {
-      const uint64_t pixels = BitmapPixels(record, infoAt);
-      if (pixels > kMaxBitmapPixels) found.push_back({at, type, pixels, true});
+    if (const size_t infoAt = BitmapInfoAt(r.type); infoAt != 0 && (inPicture || r.type != emr::kBitBlt)) {
+      const uint64_t pixels = BitmapPixels(r.bytes, infoAt);
+      if (pixels > kMaxBitmapPixels) found.push_back({r.offset, r.type, pixels, true});
     }
-    at += static_cast<size_t>(size);
   }
   return found;
 }
