@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "host/byte_writer.h"
 #include "host/emf_builder.h"
+#include "host/emf_picture_records.h"
+#include "host/picture_records.h"
 #include "platform/emf_record_types.h"
 #include "tests/e2e/page_export.h"
 #include "tests/support/test_credentials.h"
@@ -104,25 +105,21 @@ class CliCommands : public ::testing::TestWithParam<CommandCase> {
   void WriteLargeInput(const std::string& name) {
     if (name == "long-line.emf") {
       // A drawing program's polyline of one point more than a picture's
-      // shape may have (EMR_POLYLINE16: bounds, count, points).
-      constexpr uint32_t kPoints = (1u << 21) + 1;
-      zq::host::ByteWriter body;
-      body.I32(0).I32(0).I32(100).I32(100).U32(kPoints);
-      for (uint32_t i = 0; i < kPoints; ++i) body.U16(static_cast<uint16_t>(i % 100)).U16(static_cast<uint16_t>(i % 7));
+      // shape may have.
+      std::vector<POINT> points((1u << 21) + 1);
+      for (size_t i = 0; i < points.size(); ++i) points[i] = {static_cast<LONG>(i % 100), static_cast<LONG>(i % 7)};
       EmfBuilder drawing;
-      drawing.SetFrame({0, 0, 2540, 2540}).Record(emr::kPolyline16, body.bytes());
+      drawing.SetFrame({0, 0, 2540, 2540});
+      zq::host::PolyRecord(drawing, emr::kPolyline16, points);
       Write(name, drawing.Finish());
     } else if (name == "huge-bitmap.emf") {
-      // A page bitmap whose header claims 10000 × 10000 pixels.
-      zq::host::ByteWriter body;
-      body.I32(0).I32(0).I32(100).I32(100);              // rclBounds
-      body.I32(0).I32(0).I32(0).I32(0).I32(10000).I32(10000);  // dest, source origin and size
-      body.U32(80).U32(40).U32(120).U32(4);              // offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc
-      body.U32(0).U32(zq::host::rop::kSrcCopy).I32(100).I32(100);
-      body.U32(40).I32(10000).I32(10000).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
-      body.U32(0);  // far fewer bits than the header claims
+      // A page bitmap whose header claims 10000 × 10000 pixels, with far
+      // fewer bits than that.
       EmfBuilder page;
-      page.PageStart(0, 0, 4000, 4000).Record(emr::kStretchDiBits, body.bytes()).PageEnd();
+      page.PageStart(0, 0, 4000, 4000);
+      zq::host::StretchDiBitsPart(page, {0, 0, 100, 100}, {0, 0, 10000, 10000}, zq::host::rop::kSrcCopy,
+                                  zq::host::MakeDib(10000, 10000, 24, {}, {0, 0, 0, 0}));
+      page.PageEnd();
       Write(name, page.Finish());
     } else if (name == "big.emf") {
       Write(name, BigDocument());
