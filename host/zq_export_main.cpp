@@ -129,8 +129,8 @@ int Run(int argc, char** argv) {
   // A failed input would leave the document without its pages.
   if (!inputs.error().empty()) throw CliError(inputs.error(), kExitFailed);
   if (result.status == ZQ_ERR_TIMESTAMP && timestampCause) {
-    throw CliError("export failed with status 15: no time stamp from " + TimestampServers(o) + ": " +
-                       *timestampCause + "; leave out --tsa-required to sign without one",
+    throw CliError("export failed with status " + std::to_string(ZQ_ERR_TIMESTAMP) + ": no time stamp from " +
+                       TimestampServers(o) + ": " + *timestampCause + "; leave out --tsa-required to sign without one",
                    kExitFailed);
   }
   if (result.status != ZQ_OK)
