@@ -208,11 +208,10 @@ class PdfExporter {
   void ReleasePageMetafile();
   void PlayRecord(uint8_t* record);
   bool IsIdentityMapping() const;
-  // Object table (object_table.cpp, pattern_density.cpp).
+  // Object table (object_table.cpp).
   uint8_t* StoreObjectRecord(const EmfRecord& record);  // answers the table's copy
   void DeleteObjectRecord(const EmfRecord& record);
   void SelectObjectRecord(const EmfRecord& record);
-  int16_t MonoPatternDensity(const EmfRecord& record) const;
   // Exclusions (exclusions.cpp).
   void ExcludeClipRect(const EmfRecord& record);
   bool PopExclusionLevel();
@@ -223,9 +222,6 @@ class PdfExporter {
   void PaintStretchBlt(uint8_t* record);
   void PaintAlphaBlend(const EmfRecord& record);
   void PaintRasterFill(uint32_t rop, const TwipsRect& destination, const TwipsRect& bounds);
-  // A selected DIB pattern brush: whether it is one of colours, and their
-  // mean (nothing for other records).
-  void NotePatternColours(const EmfRecord& record);
   bool TransparencyAllowed() const;
   // Host comments and the page lifecycle (host_comments.cpp, page_lifecycle.cpp,
   // picture_bracket.cpp).

@@ -90,10 +90,10 @@ uint8_t* PdfExporter::StoreObjectRecord(const EmfRecord& record) {
   // The metafile is played one page at a time, and objects live on.
   uint8_t* copy = engine_.objectCopies.Store(index, record.bytes(), record.size());
   objects[index] = copy;
-  // A new object under the index is measured afresh when it is selected.
-  auto& densities = engine_.patternDensities;
-  if (index >= densities.size()) densities.resize(size_t{index} + 1);
-  densities[index].reset();
+  // A new object under the index is read afresh when it is selected.
+  auto& patterns = engine_.patterns;
+  if (index >= patterns.size()) patterns.resize(size_t{index} + 1);
+  patterns[index].reset();
   engine_.objectCopies.Sweep(engine_.state, engine_.stack, field_.fontRecord);
   return copy;
 }
@@ -125,12 +125,15 @@ void PdfExporter::SelectObjectRecord(const EmfRecord& record) {
   // A DIB pattern brush only sets how the translucent fills paint: a 1-bit
   // pattern their density, one of colours their colour. The solid brush
   // stays selected.
-  NotePatternColours(created);
   if (created.type() == emr::kCreateDibPatternBrushPt) {
     // A large pattern is read once, however often it is selected.
-    std::optional<int16_t>& density = engine_.patternDensities[index];
-    if (!density) density = MonoPatternDensity(created);
-    engine_.patternDensity = *density;
+    std::optional<PatternPaint>& paint = engine_.patterns[index];
+    if (!paint) paint = ReadPatternPaint(created);
+    // A pattern whose bitmap lies outside its record is malformed.
+    if (!paint->density) RaiseError(kErrorInternal);
+    engine_.patternDensity = *paint->density;
+    engine_.colourPattern = paint->colours;
+    engine_.patternColour = paint->meanColour.value_or(kNoColour);
     return;
   }
   if (const uint8_t** slot = SlotFor(state, created.type())) *slot = object;

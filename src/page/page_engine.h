@@ -11,6 +11,7 @@
 #include "page/graphics_state.h"
 #include "page/metafile_windows.h"
 #include "page/object_copies.h"
+#include "page/pattern_colours.h"
 #include "support/byte_buffer.h"
 
 // The buffer the content writers append to: the page's, or while a form
@@ -38,9 +39,9 @@ struct PageEngine {
   // created it, and the font handler rewrites its record.
   ObjectCopies objectCopies;
   uint32_t highestObject = 0;
-  // By handle index: the opacity of a DIB pattern brush, measured when it
-  // is first selected; empty until then.
-  std::vector<std::optional<int16_t>> patternDensities;
+  // By handle index: the reading of a DIB pattern brush, taken when it is
+  // first selected; empty until then.
+  std::vector<std::optional<PatternPaint>> patterns;
   GraphicsState state;
   std::vector<GraphicsState> stack;
   size_t topExclusion = 0;  // index + 1 of the topmost exclusion entry; 0 = search

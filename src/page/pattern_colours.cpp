@@ -5,6 +5,7 @@
 
 #include "page/bitmap_header.h"
 #include "page/emf_record.h"
+#include "page/pattern_density.h"
 
 namespace {
 
@@ -95,4 +96,12 @@ std::optional<uint32_t> PatternMeanColour(const EmfRecord& record) {
   const uint64_t count = across * down;
   const auto mean = [count](uint64_t total) { return static_cast<uint32_t>((total + count / 2) / count); };
   return mean(sum.red) | mean(sum.green) << 8 | mean(sum.blue) << 16;
+}
+
+PatternPaint ReadPatternPaint(const EmfRecord& record) {
+  PatternPaint paint;
+  paint.colours = !IsMonoPattern(record);
+  paint.density = PatternDensity(record);
+  if (paint.colours) paint.meanColour = PatternMeanColour(record);
+  return paint;
 }

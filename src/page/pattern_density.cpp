@@ -1,9 +1,10 @@
 // The opacity of a 1-bit DIB pattern brush: the share of its pixels that
 // are not set. The host draws translucent fills as a pattern of dots.
+#include "page/pattern_density.h"
+
 #include <bit>
 
-#include "core/pdf_exporter.h"
-#include "page/pattern_density.h"
+#include "page/emf_record.h"
 
 namespace {
 
@@ -48,10 +49,4 @@ std::optional<int16_t> PatternDensity(const EmfRecord& record) {
   const double density =
       256.0 - static_cast<double>(set) / (static_cast<double>(width) * static_cast<double>(height)) * 256.0;
   return static_cast<int16_t>(density > 255.0 ? 255 : static_cast<int>(density));
-}
-
-int16_t PdfExporter::MonoPatternDensity(const EmfRecord& record) const {
-  const std::optional<int16_t> density = PatternDensity(record);
-  if (!density) RaiseError(kErrorInternal);
-  return *density;
 }

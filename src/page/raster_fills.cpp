@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/pdf_exporter.h"
-#include "page/pattern_colours.h"
 
 namespace {
 
@@ -52,12 +51,6 @@ void FillPieces(PdfExporter& e, uint32_t colour, const TwipsRect& rect, std::opt
 }
 
 }  // namespace
-
-void PdfExporter::NotePatternColours(const EmfRecord& record) {
-  if (record.type() != emr::kCreateDibPatternBrushPt) return;
-  engine_.colourPattern = !IsMonoPattern(record);
-  engine_.patternColour = engine_.colourPattern ? PatternMeanColour(record).value_or(kNoColour) : kNoColour;
-}
 
 bool PdfExporter::TransparencyAllowed() const {
   return (flags_ & ExporterFlags::kPdfAMask) != ExporterFlags::kPdfA1;

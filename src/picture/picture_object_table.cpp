@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "page/emf_record.h"
-#include "page/pattern_density.h"
 #include "platform/emf_record_types.h"
 
 void PictureObjectTable::Store(uint32_t handle, const uint8_t* record, uint32_t size) {
   Filed& filed = records_[handle];
   filed.record.assign(record, record + size);
   const EmfRecord copy(filed.record.data());
-  filed.density = copy.type() == emr::kCreateDibPatternBrushPt ? PatternDensity(copy) : std::nullopt;
+  filed.pattern = copy.type() == emr::kCreateDibPatternBrushPt ? ReadPatternPaint(copy) : PatternPaint{};
 }
 
 const uint8_t* PictureObjectTable::Find(uint32_t handle) const {
@@ -26,7 +25,7 @@ uint32_t PictureObjectTable::RecordType(uint32_t handle) const {
   return type;
 }
 
-std::optional<int16_t> PictureObjectTable::PatternDensityOf(uint32_t handle) const {
+PatternPaint PictureObjectTable::PatternOf(uint32_t handle) const {
   const auto found = records_.find(handle);
-  return found == records_.end() ? std::nullopt : found->second.density;
+  return found == records_.end() ? PatternPaint{} : found->second.pattern;
 }

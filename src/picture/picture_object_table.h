@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "page/pattern_colours.h"
 #include "picture/picture_budget.h"
 
 class PictureObjectTable {
@@ -23,18 +24,17 @@ class PictureObjectTable {
   // handle is stored again or the table is cleared.
   const uint8_t* Find(uint32_t handle) const;
   uint32_t RecordType(uint32_t handle) const;  // 0 when not found
-  // The opacity reading of the DIB pattern brush filed under the handle,
-  // measured once when it was filed, so that selecting a large pattern
-  // again costs nothing; empty when none is filed or its bitmap does not
-  // lie inside its record.
-  std::optional<int16_t> PatternDensityOf(uint32_t handle) const;
+  // The reading of the DIB pattern brush filed under the handle, taken
+  // once when it was filed, so that selecting a large pattern again costs
+  // nothing; an empty reading (no density) when none is filed.
+  PatternPaint PatternOf(uint32_t handle) const;
   size_t size() const { return records_.size(); }
   void Clear() { records_.clear(); }
 
  private:
   struct Filed {
     std::vector<uint8_t> record;
-    std::optional<int16_t> density;
+    PatternPaint pattern;
   };
   std::map<uint32_t, Filed> records_;
 };

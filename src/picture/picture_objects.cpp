@@ -67,17 +67,17 @@ void ApplyBrush(PictureConverter& picture) {
       }
       case emr::kCreateMonoBrush: colour = 0x00FFFFFF; break;
       case emr::kCreateDibPatternBrushPt: {
-        if (!IsMonoPattern(record)) {
+        const PatternPaint pattern = picture.objects().PatternOf(handle);
+        if (pattern.colours) {
           // A pattern of colours paints opaque in their mean colour (or,
           // when that cannot be read, in the fill colour it finds).
-          colour = PatternMeanColour(record);
+          colour = pattern.meanColour;
           break;
         }
         // A 1-bit pattern keeps the fill colour and changes only its
         // opacity; a pattern whose bitmap lies outside its record paints
         // opaque.
-        const std::optional<int16_t> density = picture.objects().PatternDensityOf(handle);
-        alpha = density ? static_cast<uint32_t>(std::clamp<int16_t>(*density, 0, 255)) : kOpaque;
+        alpha = pattern.density ? static_cast<uint32_t>(std::clamp<int16_t>(*pattern.density, 0, 255)) : kOpaque;
         break;
       }
       default: return;

@@ -1,8 +1,8 @@
 #include "picture/picture_state.h"
 
-#include <cstring>
 #include <optional>
 
+#include "page/emf_record.h"
 #include "picture/picture_object_table.h"
 #include "platform/emf_record_types.h"
 
@@ -18,12 +18,9 @@ constexpr uint32_t kElpPenStyle = 28;  // of EMR_EXTCREATEPEN
 // The 32-bit field at `offset` of a stored record, when the record holds it.
 std::optional<uint32_t> RecordField(const uint8_t* record, uint32_t offset) {
   if (record == nullptr) return std::nullopt;
-  uint32_t size;
-  std::memcpy(&size, record + 4, sizeof size);
-  if (size < uint64_t{offset} + 4) return std::nullopt;
-  uint32_t value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
+  const EmfRecord stored(record);
+  if (!stored.Holds(offset, 4)) return std::nullopt;
+  return stored.U32(offset);
 }
 
 }  // namespace

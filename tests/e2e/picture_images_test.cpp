@@ -171,71 +171,37 @@ void DrawPixels(Reference& reference, const std::vector<int>& columns, const std
 // mirrors; what lies outside the bitmap draws nothing.
 TEST(PictureImages, SourceRectanglesChooseThePart) {
   using zq::host::SourceRect;
+  enum Record { kDiBits, kBlt };  // EMR_STRETCHDIBITS, EMR_STRETCHBLT
   struct Case {
     const char* name;
-    std::function<void(EmfBuilder&)> draw;
+    Record record;
+    SourceRect part;
+    bool topDown;                    // the 24-bit test bitmap's row order
     std::vector<int> columns, rows;  // the bitmap's pixels over the destination
     int images;                      // drawn: 0 when the part holds no pixel
   } cases[] = {
       // The middle four pixels: rows 1 and 2 from the top are rows 1 and 2
       // above the bottom one too.
-      {"StretchDiBitsBottomUp",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{1, 1, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
-       },
-       {1, 2}, {1, 2}, 1},
+      {"StretchDiBitsBottomUp", kDiBits, {1, 1, 2, 2}, false, {1, 2}, {1, 2}, 1},
       // The bottom-left corner of a bottom-up bitmap lies at ySrc 0.
-      {"StretchDiBitsBottomUpCorner",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
-       },
-       {0, 1}, {2, 3}, 1},
-      {"StretchDiBitsTopDownCorner",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, true));
-       },
-       {0, 1}, {0, 1}, 1},
-      {"StretchBltCorner",
-       [](EmfBuilder& e) {
-         zq::host::StretchBltPart(e, kDestination, SourceRect{0, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, false));
-       },
-       {0, 1}, {0, 1}, 1},
-      {"StretchDiBitsOneRow",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{0, 1, 4, 1}, rop::kSrcCopy, TestBitmap(24, true));
-       },
-       {0, 1, 2, 3}, {1, 1, 1, 1}, 1},
-      {"MirroredAcross",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{3, 0, -2, 2}, rop::kSrcCopy, TestBitmap(24, true));
-       },
-       {2, 1}, {0, 1}, 1},
+      {"StretchDiBitsBottomUpCorner", kDiBits, {0, 0, 2, 2}, false, {0, 1}, {2, 3}, 1},
+      {"StretchDiBitsTopDownCorner", kDiBits, {0, 0, 2, 2}, true, {0, 1}, {0, 1}, 1},
+      {"StretchBltCorner", kBlt, {0, 0, 2, 2}, false, {0, 1}, {0, 1}, 1},
+      {"StretchDiBitsOneRow", kDiBits, {0, 1, 4, 1}, true, {0, 1, 2, 3}, {1, 1, 1, 1}, 1},
+      {"MirroredAcross", kDiBits, {3, 0, -2, 2}, true, {2, 1}, {0, 1}, 1},
       // Half the rectangle lies past the bitmap's right and bottom edges.
-      {"PartlyOutside",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{2, 2, 4, 4}, rop::kSrcCopy, TestBitmap(24, true));
-       },
-       {2, 3, -1, -1}, {2, 3, -1, -1}, 1},
-      {"WhollyOutside",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{4, 0, 2, 2}, rop::kSrcCopy, TestBitmap(24, true));
-       },
-       {}, {}, 0},
-      {"FarOutside",
-       [](EmfBuilder& e) {
-         zq::host::StretchDiBitsPart(e, kDestination, SourceRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX},
-                                     rop::kSrcCopy, TestBitmap(24, false));
-       },
-       {}, {}, 0},
-      {"ZeroExtent",
-       [](EmfBuilder& e) {
-         zq::host::StretchBltPart(e, kDestination, SourceRect{0, 0, 0, 4}, rop::kSrcCopy, TestBitmap(24, false));
-       },
-       {}, {}, 0},
+      {"PartlyOutside", kDiBits, {2, 2, 4, 4}, true, {2, 3, -1, -1}, {2, 3, -1, -1}, 1},
+      {"WhollyOutside", kDiBits, {4, 0, 2, 2}, true, {}, {}, 0},
+      {"FarOutside", kDiBits, {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX}, false, {}, {}, 0},
+      {"ZeroExtent", kBlt, {0, 0, 0, 4}, false, {}, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto exported = ExportPicture(kWholePage, c.draw, std::string("picture-part-") + c.name);
+    const auto draw = [&](EmfBuilder& e) {
+      const auto write = c.record == kBlt ? zq::host::StretchBltPart : zq::host::StretchDiBitsPart;
+      write(e, kDestination, c.part, rop::kSrcCopy, TestBitmap(24, c.topDown));
+    };
+    const auto exported = ExportPicture(kWholePage, draw, std::string("picture-part-") + c.name);
     EXPECT_EQ(ListImages(exported.path).size(), static_cast<size_t>(c.images));
     ASSERT_EQ(exported.forms.size(), 1u);
     // A part is clipped to the destination.
