@@ -151,7 +151,7 @@ class Layout {
         while (end < line.size() && line[end].code == ' ') ++end;
         begin = end;
       }
-      wrapped.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(std::min(begin, line.size())), line.end());
+      wrapped.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(begin), line.end());
     }
     return wrapped;
   }

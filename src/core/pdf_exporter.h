@@ -602,8 +602,6 @@ class PdfExporter {
   HDC CreateSpoolerPrinterDC();
   void AcquireRc4Provider();
   void SetObjectKey(uint32_t object);
-  // Writes an encrypted copy of the bytes with the key set; `last` ends the key.
-  void WriteEncryptedCopy(const uint8_t* bytes, size_t n, bool last);
 
   SystemApi systemApi_;
   StandardSecurity security_;

@@ -55,9 +55,9 @@ class Canvas {
   virtual void AddShading(const ShadingTile& tile) = 0;
   virtual void AddPattern(const PatternTile& tile) = 0;
   virtual void AddForm(TileForm form) = 0;
-  // Charges output that repeats other input (path objects drawn again) to
-  // the export's allowance; false when it is spent, and the caller draws
-  // less.
+  // Charges output that outgrows its input (path objects drawn again,
+  // glyph outlines) to the export's allowance; false when it is spent, and
+  // the caller draws less.
   virtual bool Spend(uint64_t bytes) = 0;
   // The same for a clip with a path object, which has a reserve of its own
   // past the allowance; false when both are spent, and the caller clips

@@ -1,9 +1,11 @@
 // What the pictures of one export may write beyond what their records
 // spell out. Nearly all of a picture's output grows with its records, but
-// an EMF+ path object is written again by every record that draws it. That
-// output is charged here, in bytes, against an allowance that grows with
-// the size of the pictures, so that a metafile of small records cannot
-// make the output grow by more than a fixed factor of its own size.
+// some of it outgrows them: an EMF+ path object is written again by every
+// record that draws it, a glyph becomes its outline, a gradient-fill
+// element an object of its own. That output is charged here, in bytes,
+// against an allowance that grows with the size of the pictures, so that a
+// metafile of small records cannot make the output grow by more than a
+// fixed factor of its own size.
 #pragma once
 
 #include <algorithm>
@@ -26,7 +28,7 @@ class PictureBudget {
   bool SpendOnClip(uint64_t bytes) { return Take(left_, bytes) || Take(clipReserve_, bytes); }
 
  private:
-  // Far more than the reused paths of ordinary documents.
+  // Far more than ordinary documents spend.
   static constexpr uint64_t kFloor = uint64_t{4} << 20;
   static constexpr uint64_t kBytesPerRecordByte = 16;
 

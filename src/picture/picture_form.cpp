@@ -93,20 +93,7 @@ void PdfExporter::WritePictureForm(ImageEntry& entry) {
         length = CompressedLength();
       }
     }
-    BeginObject(form);
-    WriteRaw("<<\n");
-    WriteType(PdfName::XObject);
-    WriteSubtype(PdfName::Form);
-    if (resources.NeedsDictionary()) {
-      WriteRaw("/Resources\n");
-      WriteRaw(PictureResourceDictionary(resources).c_str());
-    }
-    WriteRaw(box.c_str());
-    if (compressed) WriteFilter("FlateDecode");
-    WriteName(PdfName::Length);
-    Printf(" %zu\n>>\n", length);
-    WriteStream(data, length);
-    EndObject();
+    stream.WriteWhole(resources, compressed, data, length);
   }
 
   WriteGradientForms(*this, resources.forms);

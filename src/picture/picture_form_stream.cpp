@@ -1,6 +1,7 @@
 #include "picture/picture_form_stream.h"
 
 #include <cinttypes>
+#include <string>
 #include <utility>
 
 #include "core/pdf_exporter.h"
@@ -15,18 +16,25 @@ void PictureFormStream::Open() {
   exporter_.FillStreamHoles();
   length_ = exporter_.ReserveObjects(2);
   resources_ = length_ + 1;
+  BeginForm(' ' + std::to_string(resources_) + " 0 R\n", true, ' ' + std::to_string(length_) + " 0 R\n>>\n");
+  exporter_.BeginStream();
+  encrypted_ = (exporter_.flags() & ExporterFlags::kEncrypt) != 0;
+  if (encrypted_) exporter_.BeginEncryptedPieces(form_);
+}
+
+void PictureFormStream::BeginForm(const std::string& resources, bool compressed, const std::string& length) {
   exporter_.BeginObject(form_);
   exporter_.WriteRaw("<<\n");
   exporter_.WriteType(PdfName::XObject);
   exporter_.WriteSubtype(PdfName::Form);
-  exporter_.Printf("/Resources %u 0 R\n", resources_);
+  if (!resources.empty()) {
+    exporter_.WriteRaw("/Resources");
+    exporter_.WriteRaw(resources.c_str());
+  }
   exporter_.WriteRaw(box_.c_str());
-  exporter_.WriteFilter("FlateDecode");
+  if (compressed) exporter_.WriteFilter("FlateDecode");
   exporter_.WriteName(PdfName::Length);
-  exporter_.Printf(" %u 0 R\n>>\n", length_);
-  exporter_.BeginStream();
-  encrypted_ = (exporter_.flags() & ExporterFlags::kEncrypt) != 0;
-  if (encrypted_) exporter_.BeginEncryptedPieces(form_);
+  exporter_.WriteRaw(length.c_str());
 }
 
 void PictureFormStream::Take(const uint8_t* bytes, size_t n) {
@@ -47,5 +55,13 @@ void PictureFormStream::Close(const PictureResources& resources) {
   exporter_.EndObject();
   exporter_.BeginObject(resources_);
   exporter_.WriteRaw(PictureResourceDictionary(resources).c_str());
+  exporter_.EndObject();
+}
+
+void PictureFormStream::WriteWhole(const PictureResources& resources, bool compressed, const uint8_t* bytes,
+                                   size_t n) {
+  BeginForm(resources.NeedsDictionary() ? '\n' + PictureResourceDictionary(resources) : std::string(), compressed,
+            ' ' + std::to_string(n) + "\n>>\n");
+  exporter_.WriteStream(bytes, n);
   exporter_.EndObject();
 }

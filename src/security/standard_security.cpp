@@ -182,8 +182,9 @@ void PdfExporter::EncryptObjectData(uint32_t object, uint8_t* bytes, size_t n) {
 }
 
 void PdfExporter::WriteEncrypted(const uint8_t* bytes, size_t n) {
-  SetObjectKey(currentObject_);
-  WriteEncryptedCopy(bytes, n, true);
+  // A whole stream is a stream of one piece.
+  BeginEncryptedPieces(currentObject_);
+  WriteEncryptedPiece(bytes, n, true);
 }
 
 void PdfExporter::BeginEncryptedPieces(uint32_t object) {
@@ -193,11 +194,6 @@ void PdfExporter::BeginEncryptedPieces(uint32_t object) {
 
 void PdfExporter::WriteEncryptedPiece(const uint8_t* bytes, size_t n, bool last) {
   if (!security_.piecesOpen) RaiseError(kErrorInternal);
-  WriteEncryptedCopy(bytes, n, last);
-  if (last) security_.piecesOpen = false;
-}
-
-void PdfExporter::WriteEncryptedCopy(const uint8_t* bytes, size_t n, bool last) {
   // The bytes may be the host's (an attachment, say): they are encrypted
   // from a copy, a piece at a time, never where they lie.
   uint8_t piece[16384];
@@ -210,6 +206,7 @@ void PdfExporter::WriteEncryptedCopy(const uint8_t* bytes, size_t n, bool last) 
     Rc4Encrypt(piece, length, last && done == n);
     Write(piece, length);
   } while (done < n);
+  if (last) security_.piecesOpen = false;
 }
 
 void PdfExporter::ReleaseSecurity() {

@@ -38,15 +38,9 @@ constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
 Bytes Record(uint16_t type, uint16_t flags, const Data& data) { return zq::test::EmfPlusRecordBytes(type, flags, data); }
 
-void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-
 // Each record in an "EMF+" comment of its own, after the header.
 void Comments(zq::host::EmfBuilder& emf, const std::vector<Bytes>& records) {
-  for (const Bytes& record : records) {
-    Bytes data = {'E', 'M', 'F', '+'};
-    Append(data, record);
-    emf.GdiComment(data);
-  }
+  for (const Bytes& record : records) emf.GdiComment(zq::test::EmfPlusComment(record));
 }
 
 Bytes Header() { return Record(0x4001, 0, Data().U32(0xDBC01002).U32(0).U32(96).U32(96)); }

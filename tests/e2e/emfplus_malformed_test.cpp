@@ -28,12 +28,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-void Comment(zq::host::EmfBuilder& emf, const Bytes& records) {
-  Bytes data = {'E', 'M', 'F', '+'};
-  data.insert(data.end(), records.begin(), records.end());
-  while (data.size() % 4 != 0) data.push_back(0);
-  emf.GdiComment(data);
-}
+void Comment(zq::host::EmfBuilder& emf, const Bytes& records) { emf.GdiComment(zq::test::EmfPlusComment(records)); }
 
 constexpr uint32_t kHuge = 0x7FFFFFFF;
 constexpr uint16_t kObject = 0x4008;

@@ -14,12 +14,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Data = zq::test::EmfPlusData;
 
-void Comment(zq::host::EmfBuilder& emf, const Bytes& records) {
-  Bytes data = {'E', 'M', 'F', '+'};
-  data.insert(data.end(), records.begin(), records.end());
-  while (data.size() % 4 != 0) data.push_back(0);
-  emf.GdiComment(data);
-}
+void Comment(zq::host::EmfBuilder& emf, const Bytes& records) { emf.GdiComment(zq::test::EmfPlusComment(records)); }
 
 void Add(Bytes& out, uint16_t type, uint16_t flags, const Data& data) {
   const Bytes record = zq::test::EmfPlusRecordBytes(type, flags, data);

@@ -21,7 +21,6 @@
 namespace {
 
 using namespace picture_test;
-using Bytes = std::vector<uint8_t>;
 using Data = zq::test::EmfPlusData;
 
 constexpr uint16_t kFillRects = 0x400A;
@@ -48,9 +47,7 @@ Data Of(const Matrix& m) {
 }
 
 void Comment(zq::host::EmfBuilder& emf, const Records& records) {
-  Bytes data = {'E', 'M', 'F', '+'};
-  data.insert(data.end(), records.bytes().begin(), records.bytes().end());
-  emf.GdiComment(data);
+  emf.GdiComment(zq::test::EmfPlusComment(records.bytes()));
 }
 
 Data Fill(const RECT& r) {

@@ -36,6 +36,15 @@ inline std::vector<uint8_t> EmfPlusRecordBytes(uint16_t type, uint16_t flags, co
   return out.bytes;
 }
 
+// The data of an "EMF+" comment carrying the records, padded to whole
+// words as the comment record is.
+inline std::vector<uint8_t> EmfPlusComment(const std::vector<uint8_t>& records) {
+  std::vector<uint8_t> data = {'E', 'M', 'F', '+'};
+  data.insert(data.end(), records.begin(), records.end());
+  while (data.size() % 4 != 0) data.push_back(0);
+  return data;
+}
+
 // Whole records one after another, as an "EMF+" comment carries them.
 class EmfPlusRecords {
  public:
