@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -104,6 +105,15 @@ inline std::string Drawing(const std::string& content) {
   if (at == std::string::npos) return "";
   const size_t next = at + whiteFill.size();
   return next >= content.size() ? "" : content.substr(next + 1);
+}
+
+// How often any of `ops` stands as an operator in the content.
+inline int CountOperators(const std::string& content, std::initializer_list<const char*> ops) {
+  int count = 0;
+  std::istringstream tokens(content);
+  for (std::string token; tokens >> token;)
+    for (const char* op : ops) count += token == op ? 1 : 0;
+  return count;
 }
 
 // Every path is painted (or clipped with) by the operator right after its

@@ -81,13 +81,6 @@ void DrawLabel(cairo_t* cr) {
   cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
 }
 
-int Count(const std::string& content, const std::string& op) {
-  int count = 0;
-  std::istringstream tokens(content);
-  for (std::string token; tokens >> token;) count += token == op ? 1 : 0;
-  return count;
-}
-
 class PictureOfficeSuite : public testing::Test {
  protected:
   void TearDown() override {
@@ -103,10 +96,10 @@ TEST_F(PictureOfficeSuite, LooksAsItsProgramDrewIt) {
   const std::string drawing = picture_test::Drawing(exported.forms[0].content);
   // The PS_NULL pen strokes nothing: the strips and the box are filled
   // only, the grid's lines stroked.
-  EXPECT_EQ(Count(drawing, "f*"), kStrips + 1);
-  EXPECT_EQ(Count(drawing, "b*") + Count(drawing, "s") + Count(drawing, "B*"), 0);
+  EXPECT_EQ(picture_test::CountOperators(drawing, {"f*"}), kStrips + 1);
+  EXPECT_EQ(picture_test::CountOperators(drawing, {"b*", "s", "B*"}), 0);
   const int gridLines = (kGridBottom - kGridTop) / kGridStep + 1 + (kGridRight - kGridLeft) / kGridStep + 1;
-  EXPECT_EQ(Count(drawing, "S"), gridLines);
+  EXPECT_EQ(picture_test::CountOperators(drawing, {"S"}), gridLines);
 
   picture_test::Reference reference;
   DrawOffice(reference.cr());

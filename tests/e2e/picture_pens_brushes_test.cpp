@@ -136,15 +136,6 @@ constexpr COLORREF kRedFill = 0x0000FF;
 constexpr COLORREF kBlueStroke = 0xFF0000;
 const RECT kSquare{1000, 1000, 3000, 3000};
 
-// How often each of `ops` stands as an operator in the content.
-int CountOperators(const std::string& content, std::initializer_list<const char*> ops) {
-  int count = 0;
-  std::istringstream tokens(content);
-  for (std::string token; tokens >> token;)
-    for (const char* op : ops) count += token == op ? 1 : 0;
-  return count;
-}
-
 void SquarePath(EmfBuilder& e, uint32_t paint) {
   zq::host::BoundsRecord(e, emr::kBeginPath);
   zq::host::BoxRecord(e, emr::kRectangle, kSquare);
@@ -253,8 +244,8 @@ TEST_P(PictureNullSides, DrawNothingOnTheirSide) {
   picture_test::ExpectLooksLike(exported, reference, 4, 4);
   ASSERT_EQ(exported.forms.size(), 1u);
   const std::string drawing = picture_test::Drawing(exported.forms[0].content);
-  EXPECT_EQ(CountOperators(drawing, {"S", "s", "b", "b*", "B", "B*"}), 0) << drawing;
-  EXPECT_EQ(CountOperators(drawing, {"f", "f*"}), c.filled ? 1 : 0) << drawing;
+  EXPECT_EQ(picture_test::CountOperators(drawing, {"S", "s", "b", "b*", "B", "B*"}), 0) << drawing;
+  EXPECT_EQ(picture_test::CountOperators(drawing, {"f", "f*"}), c.filled ? 1 : 0) << drawing;
   EXPECT_TRUE(picture_test::PathsArePaintedAtOnce(drawing)) << drawing;
 }
 

@@ -16,14 +16,6 @@ namespace {
 using namespace picture_test;
 namespace emr = ::emr;
 
-// How often `op` stands as an operator in the content.
-int Count(const std::string& content, const std::string& op) {
-  int count = 0;
-  std::istringstream tokens(content);
-  for (std::string token; tokens >> token;) count += token == op ? 1 : 0;
-  return count;
-}
-
 // A path of many points, closed by its ENDPATH: its content is large beside
 // each of the 8-byte records that follow it.
 constexpr int kPathPoints = 2000;
@@ -89,9 +81,9 @@ TEST_P(PictureRepeatedPaths, AreWrittenOnce) {
   });
   ASSERT_EQ(result.forms.size(), 1u);
   const std::string drawing = Drawing(result.forms[0].content);
-  EXPECT_EQ(Count(drawing, c.paint), 1);
-  EXPECT_EQ(Count(drawing, "m"), 1);
-  EXPECT_EQ(Count(drawing, "l"), kPathPoints);
+  EXPECT_EQ(CountOperators(drawing, {c.paint}), 1);
+  EXPECT_EQ(CountOperators(drawing, {"m"}), 1);
+  EXPECT_EQ(CountOperators(drawing, {"l"}), kPathPoints);
   // Each point is one short line; the repeats add a few operators at most.
   EXPECT_LT(drawing.size(), static_cast<size_t>(kPathPoints) * 40 + static_cast<size_t>(kRepeats) * 8);
   EXPECT_TRUE(PathsArePaintedAtOnce(drawing));
@@ -116,8 +108,8 @@ TEST(PictureSavedStates, StopAtTheirDepth) {
   const uint64_t peak = zq::bench::StatusKib("VmHWM");
   ASSERT_EQ(result.forms.size(), 1u);
   const std::string& content = result.forms[0].content;
-  EXPECT_EQ(Count(content, "q"), kDepth);
-  EXPECT_EQ(Count(content, "Q"), kDepth);  // three restored, the others closed at the end
+  EXPECT_EQ(CountOperators(content, {"q"}), kDepth);
+  EXPECT_EQ(CountOperators(content, {"Q"}), kDepth);  // three restored, the others closed at the end
   EXPECT_TRUE(page_test::StatesBalance(content));
   EXPECT_LT(content.size(), size_t{64} * 1024);
   // A copy of the state for each record would take some 50 MB; the
