@@ -11,6 +11,7 @@
 
 #include "host/byte_writer.h"
 #include "platform/types.h"
+#include "zq_pdf.h"
 
 namespace zq::host {
 
@@ -20,16 +21,16 @@ constexpr size_t kHeaderSize = 0;  // u16, at least 8; the first entry begins th
 constexpr size_t kCount = 2;       // u16
 constexpr size_t kMinimumHeader = 8;
 // Within an entry.
-constexpr size_t kNameSlot = 0;          // u16 slot sizes in bytes
-constexpr size_t kDescriptionSlot = 2;
-constexpr size_t kRelationshipSlot = 4;
-constexpr size_t kMimeTypeSlot = 6;
-constexpr size_t kXmpSlot = 8;
-constexpr size_t kFileHandle = 10;       // 8 bytes, used when the inline length is 0
-constexpr size_t kInlineLength = 18;     // u32
-constexpr size_t kCreationTime = 22;     // FILETIME (u64, UTC), 0 = the default
-constexpr size_t kModificationTime = 30;
-constexpr size_t kFixedSize = 70;
+constexpr size_t kNameSlot = ZQ_ATTACH_NAME_SLOT;  // u16 slot sizes in bytes
+constexpr size_t kDescriptionSlot = ZQ_ATTACH_DESCRIPTION_SLOT;
+constexpr size_t kRelationshipSlot = ZQ_ATTACH_RELATIONSHIP_SLOT;
+constexpr size_t kMimeTypeSlot = ZQ_ATTACH_MIME_TYPE_SLOT;
+constexpr size_t kXmpSlot = ZQ_ATTACH_XMP_SLOT;
+constexpr size_t kFileHandle = ZQ_ATTACH_FILE;  // 8 bytes, used when the inline length is 0
+constexpr size_t kInlineLength = ZQ_ATTACH_INLINE_BYTES;  // u32
+constexpr size_t kCreationTime = ZQ_ATTACH_CREATED;  // FILETIME (u64, UTC), 0 = the default
+constexpr size_t kModificationTime = ZQ_ATTACH_MODIFIED;
+constexpr size_t kFixedSize = ZQ_ATTACH_FIXED_SIZE;
 }  // namespace attachment_block
 
 struct AttachmentEntry {

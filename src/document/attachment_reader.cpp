@@ -14,6 +14,7 @@
 #include "support/error.h"
 #include "support/host_memory.h"
 #include "support/text_encoding.h"
+#include "zq_pdf.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ namespace {
 constexpr size_t kMinimumHeader = 8;
 // An entry: five slot sizes, the file handle, the inline length, two file
 // times and bytes the filter does not read; then the slots and the data.
-constexpr size_t kEntryFixedSize = 70;
-constexpr size_t kSlotSizes = 0;  // five u16: name, description, relationship, MIME type, XMP
-constexpr size_t kFileHandle = 10;
-constexpr size_t kInlineLength = 18;
-constexpr size_t kCreationTime = 22;
-constexpr size_t kModificationTime = 30;
+constexpr size_t kEntryFixedSize = ZQ_ATTACH_FIXED_SIZE;
+constexpr size_t kSlotSizes = ZQ_ATTACH_NAME_SLOT;  // five u16: name, description, relationship, MIME type, XMP
+constexpr size_t kFileHandle = ZQ_ATTACH_FILE;
+constexpr size_t kInlineLength = ZQ_ATTACH_INLINE_BYTES;
+constexpr size_t kCreationTime = ZQ_ATTACH_CREATED;
+constexpr size_t kModificationTime = ZQ_ATTACH_MODIFIED;
 enum Slot { kName, kDescription, kRelationship, kMimeType, kXmp, kSlotCount };
 
 template <typename T>
